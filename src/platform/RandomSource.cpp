@@ -1,0 +1,26 @@
+#include "RandomSource.h"
+
+#include <chrono>
+#include <cmath>
+
+std::int16_t RandomIndex(RandomSource& random, int n) {
+    const float r = random.Next();
+    if (!(r > 0.0f)) // also catches NaN
+        return 0;
+    const int index = static_cast<int>(std::floor(r * static_cast<float>(n)));
+    return static_cast<std::int16_t>(index >= n ? n - 1 : index);
+}
+
+ClockRandom::ClockRandom() {
+    Reseed();
+}
+
+void ClockRandom::Reseed() {
+    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    m_generator.seed(static_cast<std::uint32_t>(now ^ (now >> 32)));
+}
+
+float ClockRandom::Next() {
+    // 24 random bits fill a float's mantissa exactly, so the result never rounds up to 1.
+    return static_cast<float>(m_generator() >> 8) * (1.0f / 16777216.0f);
+}

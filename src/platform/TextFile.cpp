@@ -1,0 +1,33 @@
+#include "TextFile.h"
+
+bool TextFile::Open(const QString& name) {
+    Close();
+    m_file.setFileName(name);
+    return m_file.open(QIODevice::ReadOnly);
+}
+
+bool TextFile::AtEnd() const {
+    return !m_file.isOpen() || m_file.atEnd();
+}
+
+QByteArray TextFile::ReadLine() {
+    QByteArray line;
+    char c = 0;
+    while (m_file.isOpen() && m_file.getChar(&c)) {
+        if (c == '\n')
+            break;
+        if (c == '\r') {
+            char next = 0;
+            if (m_file.getChar(&next) && next != '\n')
+                m_file.ungetChar(next);
+            break;
+        }
+        line.append(c);
+    }
+    return line;
+}
+
+void TextFile::Close() {
+    if (m_file.isOpen())
+        m_file.close();
+}

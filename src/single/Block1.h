@@ -1,0 +1,6 @@
+#pragma once
+
+class QApplication;
+
+// Starts the game: the single-player window and everything it loads, then the event loop.
+int RunPelmora(QApplication& app);
