@@ -27,11 +27,13 @@ public:
 
     Playfield(RandomSource& random, PlayfieldView view);
 
-    // The grid; anything outside rows 0..25 and columns -2..15 reads as occupied.
+    // The grid; anything outside rows 0..25 and columns -2..15 reads as occupied, and
+    // writes there are ignored. A written cell holds 1 for any value but 0.
     std::int16_t BoardData(int row, int column) const;
     void SetBoardData(int row, int column, std::int16_t value);
 
-    // True once InitData has run: before that, moves, turns, falls and locks do nothing.
+    // True once InitData has run: before that, moves, turns, falls, locks, start rows, row
+    // clearing and garbage rows do nothing, and TestBottom gives 0 so that ticks idle.
     bool IsSetUp() const { return m_setUp; }
 
     void InitData();
@@ -72,6 +74,11 @@ public:
     std::int16_t BaseInterval = 0;
 
 private:
+    // True when every cell of the item, moved by the given shift, lies on an empty cell.
+    bool CellsFree(int columnShift, int rowShift) const;
+    bool RowFull(int row) const;
+    Rgb NextFillColor() const;
+
     RandomSource& m_random;
     PlayfieldView m_view;
     bool m_setUp = false;
