@@ -25,7 +25,7 @@ asan-test: deps
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	sh bench/run.sh $(BUILD)
+	xvfb-run -a -s "-screen 0 1024x768x24" sh bench/run.sh $(BUILD)
 
 format:
 	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -27,8 +27,8 @@ void AddTone(Samples& out, double start, double length, double frequency, double
         const double attack = std::min(1.0, t / 0.004);
         const double release = std::min(1.0, (length - t) / 0.01);
         const double envelope = attack * release * std::exp(-decay * t);
-        const double wave = std::sin(2 * Pi * frequency * t) +
-                            harmonic * std::sin(2 * Pi * 2 * frequency * t);
+        const double wave =
+            std::sin(2 * Pi * frequency * t) + harmonic * std::sin(2 * Pi * 2 * frequency * t);
         out[static_cast<size_t>(first + i)] += level * envelope * wave;
     }
 }
@@ -132,9 +132,8 @@ int main(int argc, char* argv[]) {
         const char* name;
         std::function<Samples()> make;
     } cues[] = {
-        {"blockchm.wav", RowCue},      {"blockhjl.wav", FourRowCue},
-        {"blockggl.wav", SpeedCue},    {"blockbsl.wav", GapCue},
-        {"blockjy.wav", CleanLandingCue},
+        {"blockchm.wav", RowCue}, {"blockhjl.wav", FourRowCue},     {"blockggl.wav", SpeedCue},
+        {"blockbsl.wav", GapCue}, {"blockjy.wav", CleanLandingCue},
     };
     for (const auto& cue : cues) {
         const std::string path = folder + "/" + cue.name;

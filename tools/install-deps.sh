@@ -10,7 +10,7 @@ libsdl2-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-14-dev
 fonts-noto-cjk
-xvfb xauth imagemagick x11-utils
+xvfb xauth imagemagick x11-utils xdotool libxcb1-dev
 "
 
 missing=""
