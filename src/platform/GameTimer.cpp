@@ -1,6 +1,9 @@
 #include "GameTimer.h"
 
 GameTimer::GameTimer(int interval, QObject* parent) : QObject(parent), m_interval(interval) {
+    // A child, so that it goes with this object and can be found from outside.
+    m_timer.setParent(this);
+    // A coarse timer may be 5 % late, which the fall speed would show.
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (OnTick)

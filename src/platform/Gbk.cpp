@@ -3,29 +3,41 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-QByteArray EncodeGbk(const QString& text) {
-    // Encode one character at a time, so that one the code page lacks becomes "?"
-    // instead of whatever substitute the converter would pick.
+namespace {
+// The code page 936 bytes of one character (one code point), or "?" when the code page
+// has no place for it. A fresh converter each time: once a converter has met a character
+// it cannot encode, it keeps reporting the error for everything after it.
+QByteArray EncodeOne(QStringView one) {
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(one);
+    // Besides reported errors, refuse a stand-in from outside the code page: a non-ASCII
+    // character never becomes ASCII, and no character takes more than two bytes.
+    const bool lost = encoder.hasError() || bytes.isEmpty() || bytes.size() > 2 ||
+                      static_cast<unsigned char>(bytes.at(0)) < 0x80;
+    return lost ? QByteArray("?") : bytes;
+}
+} // namespace
+
+QByteArray EncodeGbk(const QString& text) {
+    QStringEncoder whole("GBK", QStringConverter::Flag::Stateless);
+    QByteArray bytes = whole.encode(text);
+    if (!whole.hasError())
+        return bytes;
+
+    // Something cannot be held: go character by character so that each such character,
+    // and only it, becomes "?".
     QByteArray out;
     out.reserve(text.size() * 2);
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
         const QStringView one = QStringView(text).mid(i, length);
         i += length;
-        if (one.size() == 1 && one.at(0).unicode() < 0x80) {
+        if (one.at(0).unicode() < 0x80)
             out.append(static_cast<char>(one.at(0).unicode()));
-            continue;
-        }
-        QByteArray bytes = encoder.encode(one);
-        const bool lost = encoder.hasError() || bytes.isEmpty() || bytes == "?" ||
-                          bytes.size() > 2 || static_cast<unsigned char>(bytes.at(0)) < 0x81;
-        if (lost) {
-            encoder.resetState();
-            out.append('?');
-        } else {
-            out.append(bytes);
-        }
+        else
+            out.append(EncodeOne(one));
     }
     return out;
 }

@@ -18,14 +18,22 @@ int VirtualKey(const QKeyEvent& event) {
         return KeyCode::Right;
     case Qt::Key_Down:
         return KeyCode::Down;
+    case Qt::Key_Backtab: // Shift+Tab is still the Tab key
+        return Qt::Key_Tab;
     default:
         break;
     }
-    // Letters and digits are their upper-case ASCII code, as the window system gives them.
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+    // Letters and digits are their upper-case ASCII code, as the window system gives them;
+    // the keypad's digits are keys of their own there.
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return (event.modifiers() & Qt::KeypadModifier) ? 0x60 + (key - Qt::Key_0) : key;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return key;
-    // Anything else keeps a code of its own that no handler compares with.
-    return 0x10000 + (key & 0xffffff);
+    // Anything else keeps a code of its own that no handler compares with: Qt's special keys
+    // (0x01000000 and up) as they are, and characters moved above 0xffff, below them.
+    if (key >= 0x01000000)
+        return key;
+    return 0x10000 + key;
 }
 
 bool IsRealRelease(const QKeyEvent& event) {

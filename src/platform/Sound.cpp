@@ -1,12 +1,14 @@
 #include "Sound.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QObject>
 #include <QTimer>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -14,29 +16,49 @@
 namespace {
 // How long the device stays open after the last sound: a burst of cues reuses it, and an
 // idle game keeps no audio thread awake.
-constexpr int CloseDelayMs = 3000;
+constexpr int DefaultCloseDelayMs = 3000;
+// After a failed open the device is left alone for a while: every try costs time, and some
+// audio back ends complain on the terminal each time.
+constexpr int RetryDelayMs = 10000;
 
 struct Cue {
     std::vector<Uint8> samples; // already in the device's format
     int durationMs = 0;
 };
+
+// Cues are bare names in the working directory, never paths.
+bool IsBareName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
+}
 } // namespace
 
 struct SdlSoundPlayer::Device {
-    bool subsystemReady = false;
+    bool subsystemUp = false;
     SDL_AudioDeviceID id = 0;
     SDL_AudioSpec spec{};
     QHash<QString, Cue> cues;
-    unsigned generation = 0;
-    QObject guard; // cancels a pending close when the player goes
+    QTimer closeTimer;
+    int closeDelayMs = DefaultCloseDelayMs;
+    QElapsedTimer sinceFailure;
+
+    Device() {
+        closeTimer.setSingleShot(true);
+        QObject::connect(&closeTimer, &QTimer::timeout, &closeTimer, [this] { Close(); });
+    }
 
     bool Open() {
         if (id != 0)
             return true;
-        if (!subsystemReady)
-            subsystemReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (!subsystemReady)
+        if (sinceFailure.isValid() && sinceFailure.elapsed() < RetryDelayMs)
             return false;
+        // SDL would otherwise take over Ctrl+C and the termination signal from the game.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            sinceFailure.start();
+            return false;
+        }
         SDL_AudioSpec want{};
         want.freq = 44100;
         want.format = AUDIO_S16SYS;
@@ -45,29 +67,41 @@ struct SdlSoundPlayer::Device {
         id =
             SDL_OpenAudioDevice(nullptr, 0, &want, &spec,
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-        if (id == 0)
+        if (id == 0 || spec.freq <= 0 || spec.channels == 0) {
+            if (id != 0)
+                SDL_CloseAudioDevice(id);
+            id = 0;
+            // Some back ends keep a hot-plug thread while the subsystem is up.
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sinceFailure.start();
             return false;
+        }
+        subsystemUp = true;
+        sinceFailure.invalidate();
         // Cues converted for another device format are of no use now.
         cues.clear();
         return true;
     }
 
     void Close() {
+        closeTimer.stop();
         if (id != 0)
             SDL_CloseAudioDevice(id);
         id = 0;
+        if (subsystemUp)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemUp = false;
     }
+
+    void CloseAfter(int soundMs) { closeTimer.start(std::max(soundMs, 0) + closeDelayMs); }
+
+    int BufferMs() const { return int(spec.samples) * 1000 / spec.freq; }
 
     // The cue converted to the device's format; nullptr when the file cannot be played.
     const Cue* Load(const QString& fileName) {
         auto found = cues.constFind(fileName);
         if (found != cues.constEnd())
             return &found.value();
-        // Only a bare name in the working directory is a cue.
-        if (fileName.isEmpty() || fileName.contains('/') || fileName.contains('\\'))
-            return nullptr;
-        if (!QFileInfo(fileName).isFile())
-            return nullptr;
         SDL_AudioSpec source{};
         Uint8* buffer = nullptr;
         Uint32 length = 0;
@@ -79,7 +113,7 @@ struct SdlSoundPlayer::Device {
                                                      spec.format, spec.channels, spec.freq);
         if (stream != nullptr && SDL_AudioStreamPut(stream, buffer, int(length)) == 0 &&
             SDL_AudioStreamFlush(stream) == 0) {
-            cue.samples.resize(size_t(SDL_AudioStreamAvailable(stream)));
+            cue.samples.resize(size_t(std::max(SDL_AudioStreamAvailable(stream), 0)));
             const int got = SDL_AudioStreamGet(stream, cue.samples.data(), int(cue.samples.size()));
             cue.samples.resize(got > 0 ? size_t(got) : 0);
         }
@@ -87,7 +121,7 @@ struct SdlSoundPlayer::Device {
             SDL_FreeAudioStream(stream);
         SDL_FreeWAV(buffer);
         const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-        if (cue.samples.empty() || frameBytes <= 0 || spec.freq <= 0)
+        if (cue.samples.empty() || frameBytes <= 0)
             return nullptr;
         cue.durationMs = int(qint64(cue.samples.size() / size_t(frameBytes)) * 1000 / spec.freq);
         return &cues.insert(fileName, std::move(cue)).value();
@@ -98,35 +132,57 @@ SdlSoundPlayer::SdlSoundPlayer() : m_device(new Device) {}
 
 SdlSoundPlayer::~SdlSoundPlayer() {
     m_device->Close();
-    if (m_device->subsystemReady)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     delete m_device;
 }
 
+void SdlSoundPlayer::SetCloseDelay(int milliseconds) {
+    m_device->closeDelayMs = std::max(milliseconds, 0);
+}
+
+bool SdlSoundPlayer::IsDeviceOpen() const {
+    return m_device->id != 0;
+}
+
+bool SdlSoundPlayer::IsPlaying() const {
+    return m_device->id != 0 && SDL_GetQueuedAudioSize(m_device->id) > 0;
+}
+
 void SdlSoundPlayer::Play(const QString& fileName, SoundMode mode) {
+    using Clock = std::chrono::steady_clock;
     Device& device = *m_device;
+    // One sound at a time: a new call stops the one playing, even one that cannot play.
+    if (!IsBareName(fileName) || !QFileInfo(fileName).isFile()) {
+        if (device.id != 0)
+            SDL_ClearQueuedAudio(device.id);
+        return;
+    }
     if (!device.Open())
         return;
-    const Cue* cue = device.Load(fileName);
-    // One sound at a time: a new call stops the one playing, even one that cannot play.
     SDL_ClearQueuedAudio(device.id);
-    if (cue == nullptr)
+    const Cue* cue = device.Load(fileName);
+    if (cue == nullptr) {
+        device.CloseAfter(0);
         return;
-    const auto started = std::chrono::steady_clock::now();
-    if (SDL_QueueAudio(device.id, cue->samples.data(), Uint32(cue->samples.size())) != 0)
+    }
+    const auto started = Clock::now();
+    if (SDL_QueueAudio(device.id, cue->samples.data(), Uint32(cue->samples.size())) != 0) {
+        device.CloseAfter(0);
         return;
+    }
     SDL_PauseAudioDevice(device.id, 0);
+    device.CloseAfter(cue->durationMs);
+    if (mode != SoundMode::Sync)
+        return;
 
-    const unsigned generation = ++device.generation;
-    QTimer::singleShot(cue->durationMs + CloseDelayMs, &device.guard, [&device, generation] {
-        if (device.generation == generation)
-            device.Close();
-    });
-
-    if (mode == SoundMode::Sync) {
-        // Wait for the queue to drain, but never longer than the sound lasts.
-        const auto deadline = started + std::chrono::milliseconds(cue->durationMs);
-        while (SDL_GetQueuedAudioSize(device.id) > 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Wait for the queue to drain and the device's last buffer to play, but never longer
+    // than the sound lasts: a stuck device must not hang the game.
+    const auto deadline = started + std::chrono::milliseconds(cue->durationMs);
+    while (Clock::now() < deadline) {
+        if (SDL_GetQueuedAudioSize(device.id) == 0) {
+            const auto tail = Clock::now() + std::chrono::milliseconds(device.BufferMs());
+            std::this_thread::sleep_until(std::min(tail, deadline));
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }

@@ -13,7 +13,9 @@ public:
     virtual void Play(const QString& fileName, SoundMode mode) = 0;
 };
 
-// The real player, on SDL2 audio. Without an audio device it plays nothing.
+// The real player, on SDL2 audio. Without an audio device it plays nothing. The device is
+// opened by the first sound and closed again a while after the last one (this needs the Qt
+// event loop), so an idle game keeps no audio thread.
 class SdlSoundPlayer : public SoundPlayer {
 public:
     SdlSoundPlayer();
@@ -22,6 +24,12 @@ public:
     SdlSoundPlayer& operator=(const SdlSoundPlayer&) = delete;
 
     void Play(const QString& fileName, SoundMode mode) override;
+
+    // How long the device stays open after the end of the last sound (3000 ms unless set).
+    void SetCloseDelay(int milliseconds);
+    bool IsDeviceOpen() const;
+    // True while samples of the current sound still wait to be played.
+    bool IsPlaying() const;
 
 private:
     struct Device;
