@@ -1,11 +1,218 @@
 #include "Block1.h"
 
+#include "ui_Block1.h"
+
+#include "duo/Block2.h"
+#include "engine/ItemTable.h"
+#include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+#include "platform/KeyCodes.h"
+#include "platform/RandomSource.h"
+#include "platform/Sound.h"
+#include "platform/SurfaceWidget.h"
+#include "scores/FrmPhb.h"
+#include "scores/HighScores.h"
+#include "settings/ModBlock.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef PELMORA_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
+namespace {
+// The two drawing surfaces, in pixels of the client area.
+constexpr QRect GameAreaPlace{20, 20, 210, 410};
+constexpr QRect NextAreaPlace{240, 60, 111, 111};
+} // namespace
+
+Block1::Block1(SoundPlayer& sound, RandomSource& random, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_ui(std::make_unique<Ui::Block1>()) {
+    m_ui->setupUi(this);
+    // The menu items carry the names of the menus they open.
+    m_ui->Game->menuAction()->setObjectName(QStringLiteral("Game"));
+    m_ui->help->menuAction()->setObjectName(QStringLiteral("help"));
+
+    QWidget* client = m_ui->centralwidget;
+    QPalette white = client->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    client->setPalette(white);
+
+    m_gameArea = new SurfaceWidget(GameAreaPlace.width(), GameAreaPlace.height(), client);
+    m_gameArea->setObjectName(QStringLiteral("GameArea"));
+    m_gameArea->move(GameAreaPlace.topLeft());
+    m_nextArea = new SurfaceWidget(NextAreaPlace.width(), NextAreaPlace.height(), client);
+    m_nextArea->setObjectName(QStringLiteral("NextArea"));
+    m_nextArea->move(NextAreaPlace.topLeft());
+    setTabOrder(m_gameArea, m_nextArea);
+    m_gameArea->setFocus();
+    // Key preview: the window sees each key before the surface that has the focus.
+    m_gameArea->installEventFilter(this);
+    m_nextArea->installEventFilter(this);
+
+    m_labels = {m_ui->LabNext,      m_ui->Labscore,     m_ui->LabShowScore,
+                m_ui->Labline,      m_ui->LabShowLine,  m_ui->LabSpeed,
+                m_ui->LabShowSpeed, m_ui->LabStartLine, m_ui->LabShowStartLine};
+    for (QLabel* label : m_labels)
+        if (label != m_ui->LabShowSpeed && label != m_ui->LabShowStartLine)
+            label->hide();
+
+    // The window is as big as its client area plus the menu bar, and no bigger.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    SingleGameWindow& asGameWindow = *this;
+    m_game = std::make_unique<SingleGame>(asGameWindow, *m_gameArea, *m_nextArea, sound, random);
+    ConnectMenu();
+    Load();
+}
+
+Block1::~Block1() = default;
+
+void Block1::Load() {
+    ModBlock::SetDefaultSettings();
+    CentreOnScreen();
+    InitItemTable();
+    m_block2 = std::make_unique<Block2>();
+}
+
+void Block1::CentreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize size = sizeHint();
+    const QRect area = screen->geometry();
+    move(area.x() + (area.width() - size.width()) / 2,
+         area.y() + (area.height() - size.height()) / 2);
+}
+
+void Block1::ConnectMenu() {
+    GameTimer& timer = m_game->Timer1;
+    connect(m_ui->start, &QAction::triggered, this, [this] { m_game->Start(); });
+    connect(m_ui->option, &QAction::triggered, this, [&timer] {
+        timer.SetEnabled(false);
+        // The options dialog is shown here once it exists.
+    });
+    connect(m_ui->GamePause, &QAction::triggered, this, [&timer] { timer.SetEnabled(false); });
+    connect(m_ui->GamePhb, &QAction::triggered, this, [this, &timer] {
+        timer.SetEnabled(false);
+        ShowFrmPhb();
+    });
+    connect(m_ui->exit, &QAction::triggered, this, [&timer] {
+        timer.SetEnabled(false);
+        QCoreApplication::exit(0);
+    });
+    connect(m_ui->helpzt, &QAction::triggered, this, [&timer] {
+        timer.SetEnabled(false);
+        // The help window is shown here once it exists.
+    });
+    connect(m_ui->about, &QAction::triggered, this, [&timer] {
+        timer.SetEnabled(false);
+        // The About window is shown here once it exists.
+    });
+}
+
+QLabel* Block1::Label(GameLabel label) const {
+    return m_labels[static_cast<std::size_t>(label)];
+}
+
+void Block1::ShowLabel(GameLabel label) {
+    Label(label)->show();
+}
+
+void Block1::SetCaption(GameLabel label, const QString& text) {
+    Label(label)->setText(text);
+}
+
+void Block1::SaveRecord() {
+    const Playfield& field = m_game->Field();
+    ::SaveRecord(field.LineCount, field.Score,
+                 [this](const QString& prompt, const QString& title, const QString& defaultText) {
+                     return InputBox(this, prompt, title, defaultText);
+                 });
+}
+
+void Block1::ShowFrmPhb() {
+    ::ShowFrmPhb();
+}
+
+bool Block1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        m_game->KeyDown(VirtualKey(*static_cast<QKeyEvent*>(event)));
+        // The surfaces have no keys of their own; the window has handled it.
+        return true;
+    }
+    if (event->type() == QEvent::KeyRelease && watched == m_gameArea) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (IsRealRelease(key))
+            m_game->KeyUp(VirtualKey(key));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Block1::keyPressEvent(QKeyEvent* event) {
+    // Reached only when no surface holds the focus.
+    m_game->KeyDown(VirtualKey(*event));
+}
+
+void Block1::closeEvent(QCloseEvent* event) {
+    // Closing the window ends the program at once, hidden windows and all.
+    event->accept();
+    m_game->Timer1.SetEnabled(false);
+    QCoreApplication::exit(0);
+}
+
+void Block1::setVisible(bool visible) {
+    if (visible && !isVisible())
+        KeepOffTaskbar();
+    QMainWindow::setVisible(visible);
+}
+
+void Block1::KeepOffTaskbar() {
+#ifdef PELMORA_HAVE_XCB
+    // Only X11 lets a normal window ask for this; the request is made on the unmapped
+    // window, where the window manager reads it when the window is mapped.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || xcb_connection_has_error(connection))
+        return;
+    const auto window = static_cast<xcb_window_t>(winId());
+    auto intern = [connection](const char* name) -> xcb_atom_t {
+        const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    };
+    const xcb_atom_t state = intern("_NET_WM_STATE");
+    const xcb_atom_t skipTaskbar = intern("_NET_WM_STATE_SKIP_TASKBAR");
+    if (window == 0 || state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 1,
+                        &skipTaskbar);
+    xcb_flush(connection);
+#endif
+}
 
 int RunPelmora(QApplication& app) {
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Pelmora"));
+    InstallFontSubstitutions();
+    SdlSoundPlayer sound;
+    ClockRandom random;
+    Block1 window(sound, random);
     window.show();
     return app.exec();
 }

@@ -1,0 +1,144 @@
+#include "SingleGame.h"
+
+#include "platform/KeyCodes.h"
+#include "platform/Palette.h"
+#include "platform/RandomSource.h"
+#include "platform/Sound.h"
+#include "settings/ModBlock.h"
+
+#include <algorithm>
+
+namespace {
+// Speed 9 is the last speed whose formula still gives a positive interval.
+constexpr int FastestSpeed = 9;
+} // namespace
+
+SingleGame::SingleGame(SingleGameWindow& window, Surface& gameArea, Surface& nextArea,
+                       SoundPlayer& sound, RandomSource& random)
+    : Timer1(DesignedInterval), m_window(window), m_sound(sound), m_random(random),
+      m_field(random, PlayfieldView{&gameArea, &nextArea,
+                                    [] { return PaletteColor(ModBlock::BlockColor); }}) {
+    Timer1.OnTick = [this] { Tick(); };
+}
+
+int SingleGame::FallInterval() const {
+    if (!m_field.IsSetUp())
+        return DesignedInterval;
+    const int base = m_field.BaseInterval;
+    return base - (base / 10) * std::min(ModBlock::Speed, FastestSpeed);
+}
+
+void SingleGame::Play(const char* fileName, bool wait) {
+    m_sound.Play(QString::fromLatin1(fileName), wait ? SoundMode::Sync : SoundMode::Async);
+}
+
+void SingleGame::ShowHsFs() {
+    m_window.SetCaption(GameLabel::LabShowLine, QString::number(m_field.LineCount));
+    m_window.SetCaption(GameLabel::LabShowScore, QString::number(m_field.Score));
+}
+
+void SingleGame::Start() {
+    m_field.InitData();
+    m_field.DrawFrame();
+    m_window.ShowLabel(GameLabel::LabNext);
+    m_window.ShowLabel(GameLabel::Labscore);
+    m_window.ShowLabel(GameLabel::LabShowScore);
+    m_window.SetCaption(GameLabel::LabShowScore, QStringLiteral("0"));
+    m_window.ShowLabel(GameLabel::Labline);
+    m_window.ShowLabel(GameLabel::LabShowLine);
+    m_window.SetCaption(GameLabel::LabShowLine, QStringLiteral("0"));
+    m_window.ShowLabel(GameLabel::LabSpeed);
+    m_window.SetCaption(GameLabel::LabShowSpeed, QString::number(ModBlock::Speed));
+    m_window.ShowLabel(GameLabel::LabStartLine);
+    m_window.SetCaption(GameLabel::LabShowStartLine, QString::number(ModBlock::StartLine));
+    m_random.Reseed();
+    m_field.SetStartLine(ModBlock::StartLine);
+    m_field.DrawBack();
+    m_field.ItemType = RandomIndex(m_random, ShapeCount);
+    m_field.ItemState = RandomIndex(m_random, StateCount);
+    m_field.NextItemType = RandomIndex(m_random, ShapeCount);
+    m_field.NextItemState = RandomIndex(m_random, StateCount);
+    m_field.GetItemData();
+    m_field.GetNextItemData();
+    m_field.ShowItem();
+    m_field.ShowNextItem();
+    Timer1.SetInterval(FallInterval());
+    Timer1.SetEnabled(true);
+}
+
+void SingleGame::Tick() {
+    Timer1.SetEnabled(false);
+    // A field that no start has set up has nothing to fall; its timer stays off.
+    if (!m_field.IsSetUp())
+        return;
+    if (m_field.TestBottom() == 0) {
+        m_field.FallStep();
+        Timer1.SetEnabled(true);
+        return;
+    }
+    m_field.SetFlag();
+    if (m_field.TestBad() != 0) {
+        Play("blockbsl.wav", false);
+    } else {
+        const float r = m_random.Next();
+        if (r * 10.0f > 8.0f)
+            Play("blockjy.wav", false);
+    }
+    ClearLine();
+    m_field.TakeNextItem();
+    m_field.ShowItem();
+    m_field.ShowNextItem();
+    if (m_field.TestBottom() == 1) {
+        // Game over: the timer stays off until a key or a start turns it on again.
+        m_window.SaveRecord();
+        m_window.ShowFrmPhb();
+        return;
+    }
+    Timer1.SetEnabled(true);
+}
+
+void SingleGame::ClearLine() {
+    const int tenThousands = m_field.Score / 10000;
+    const int rows = m_field.ClearLine([this] { Play("blockchm.wav", true); });
+    if (rows == 4)
+        Play("blockhjl.wav", true);
+    ShowHsFs();
+    const int rise = m_field.Score / 10000 - tenThousands;
+    ModBlock::Speed += rise;
+    if (rise == 1)
+        Play("blockggl.wav", false);
+    m_window.SetCaption(GameLabel::LabShowSpeed, QString::number(ModBlock::Speed));
+    // This also ends a fast drop: the next item falls at the speed's own pace.
+    Timer1.SetInterval(FallInterval());
+}
+
+void SingleGame::KeyDown(int virtualKey) {
+    void (Playfield::*move)() = nullptr;
+    switch (virtualKey) {
+    case KeyCode::Left:
+        move = &Playfield::MoveLeft;
+        break;
+    case KeyCode::Right:
+        move = &Playfield::MoveRight;
+        break;
+    case KeyCode::Space:
+        move = &Playfield::Rotate;
+        break;
+    case KeyCode::Down:
+        Timer1.SetInterval(FastDropInterval);
+        return;
+    default:
+        return;
+    }
+    // Before the first start there is no item to move, and no game to set running.
+    if (!m_field.IsSetUp())
+        return;
+    Timer1.SetEnabled(false);
+    (m_field.*move)();
+    Timer1.SetEnabled(true);
+}
+
+void SingleGame::KeyUp(int virtualKey) {
+    if (virtualKey == KeyCode::Down)
+        Timer1.SetInterval(FallInterval());
+}

@@ -1,0 +1,361 @@
+#include "SingleRig.h"
+
+#include "engine/BlockDrawing.h"
+#include "platform/KeyCodes.h"
+#include "platform/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using Sounds = std::vector<std::string>;
+using Picture = std::vector<std::string>;
+
+constexpr int I = 0, T = 1, O = 6; // shapes the cases use
+
+struct LockCase {
+    const char* name;
+    Picture board;
+    int type, state, x, y; // the item, standing where the next tick locks it
+    int speed, score;
+    float lockNumber; // the number drawn for the lock cue when the item leaves no gap
+    Sounds sounds;
+    int lines, scoreAfter, speedAfter, interval;
+};
+
+const Picture TwoRowsBesideO = {"####..####", "####..####"};
+const Picture FourRowsBesideI = {"#########.", "#########.", "#########.", "#########."};
+const Picture ThreeRowsBesideI = {"..........", "#########.", "#########.", "#########."};
+
+const LockCase LockCases[] = {
+    {"no row still rewrites the counters", {}, O, 0, 0, 18, 0, 0, 0.0f, {}, 0, 0, 0, 300},
+    {"9800 + 400 raises the speed once",
+     TwoRowsBesideO,
+     O,
+     0,
+     0,
+     18,
+     0,
+     9800,
+     0.0f,
+     {"blockchm.wav Sync", "blockchm.wav Sync", "blockggl.wav Async"},
+     2,
+     10200,
+     1,
+     270},
+    {"10200 + 400 does not",
+     TwoRowsBesideO,
+     O,
+     0,
+     0,
+     18,
+     1,
+     10200,
+     0.0f,
+     {"blockchm.wav Sync", "blockchm.wav Sync"},
+     2,
+     10600,
+     1,
+     270},
+    {"four rows",
+     FourRowsBesideI,
+     I,
+     1,
+     5,
+     16,
+     0,
+     0,
+     0.0f,
+     {"blockchm.wav Sync", "blockchm.wav Sync", "blockchm.wav Sync", "blockchm.wav Sync",
+      "blockhjl.wav Sync"},
+     4,
+     1600,
+     0,
+     300},
+    {"three rows",
+     ThreeRowsBesideI,
+     I,
+     1,
+     5,
+     16,
+     0,
+     0,
+     0.0f,
+     {"blockchm.wav Sync", "blockchm.wav Sync", "blockchm.wav Sync"},
+     3,
+     900,
+     0,
+     300},
+    {"a gap under the item", {}, T, 2, 0, 18, 0, 0, 0.95f, {"blockbsl.wav Async"}, 0, 0, 0, 300},
+    {"r * 10 > 8", {}, O, 0, 0, 18, 0, 0, 0.95f, {"blockjy.wav Async"}, 0, 0, 0, 300},
+    {"r * 10 == 8 in single precision", {}, O, 0, 0, 18, 0, 0, 0.8f, {}, 0, 0, 0, 300},
+    {"speed 10 keeps the speed-9 interval",
+     TwoRowsBesideO,
+     O,
+     0,
+     0,
+     18,
+     9,
+     9800,
+     0.0f,
+     {"blockchm.wav Sync", "blockchm.wav Sync", "blockggl.wav Async"},
+     2,
+     10200,
+     10,
+     30},
+    {"speed 12 too", {}, O, 0, 0, 18, 12, 0, 0.0f, {}, 0, 0, 12, 30},
+};
+
+TEST(SingleGameLock, TableOfLocks) {
+    for (const LockCase& c : LockCases) {
+        SCOPED_TRACE(c.name);
+        SingleRig rig;
+        ModBlock::Speed = c.speed;
+        rig.StartWith(O, 0, O, 0);
+        rig.Board(c.board);
+        rig.Place(c.type, c.state, c.x, c.y);
+        rig.game.Field().Score = c.score;
+        // Only a lock without a gap draws a number for its cue.
+        const bool gap = std::count(c.sounds.begin(), c.sounds.end(), "blockbsl.wav Async") > 0;
+        if (!gap)
+            rig.random.Push(c.lockNumber);
+        rig.NextItemWillBe(T, 0);
+        // A fast drop was on, and the labels hold something stale.
+        rig.game.Timer1.SetInterval(SingleGame::FastDropInterval);
+        for (GameLabel label :
+             {GameLabel::LabShowLine, GameLabel::LabShowScore, GameLabel::LabShowSpeed})
+            rig.window.Captions[label] = QStringLiteral("stale");
+        const int drawsBefore = rig.random.Draws;
+
+        ASSERT_EQ(rig.game.Field().TestBottom(), 1);
+        rig.game.Tick();
+
+        EXPECT_EQ(rig.window.Sounds, c.sounds);
+        EXPECT_EQ(rig.random.Draws - drawsBefore, gap ? 2 : 3);
+        EXPECT_EQ(rig.game.Field().LineCount, c.lines);
+        EXPECT_EQ(rig.game.Field().Score, c.scoreAfter);
+        EXPECT_EQ(ModBlock::Speed, c.speedAfter);
+        EXPECT_EQ(rig.window.Captions[GameLabel::LabShowLine], QString::number(c.lines));
+        EXPECT_EQ(rig.window.Captions[GameLabel::LabShowScore], QString::number(c.scoreAfter));
+        EXPECT_EQ(rig.window.Captions[GameLabel::LabShowSpeed], QString::number(c.speedAfter));
+        EXPECT_EQ(rig.game.Timer1.Interval(), c.interval);
+        EXPECT_TRUE(rig.game.Timer1.Enabled());
+        // The next item came in at the top.
+        EXPECT_EQ(rig.game.Field().ItemType, O);
+        EXPECT_EQ(rig.game.Field().NextItemType, T);
+        EXPECT_EQ(rig.game.Field().ItemY, 0);
+    }
+}
+
+// The row cues hold the game one after the other; the next item is drawn only after the
+// four-row cue has played.
+TEST(SingleGameLock, FourRowsPlayInOrderBeforeTheNextItemIsDrawn) {
+    SingleRig rig;
+    rig.StartWith(O, 0, T, 0);
+    rig.Board(FourRowsBesideI);
+    rig.Place(I, 1, 5, 16);
+    rig.random.Push(0.0f);
+    rig.NextItemWillBe(O, 0);
+    rig.log.clear();
+
+    rig.game.Tick();
+
+    const EventLog expected = {
+        "blockchm.wav Sync", "GameArea",      "blockchm.wav Sync", "GameArea",
+        "blockchm.wav Sync", "GameArea",      "blockchm.wav Sync", "GameArea",
+        "blockhjl.wav Sync", "LabShowLine=4", "LabShowScore=1600", "LabShowSpeed=0",
+        "GameArea",          "NextArea",
+    };
+    EXPECT_EQ(rig.log, expected);
+    // The field is empty again, and the new falling item stands at the top.
+    for (int column = 1; column <= Playfield::Columns; ++column)
+        EXPECT_EQ(rig.game.Field().BoardData(20, column), 0) << column;
+    const CellBox top = FieldCellBox(5, 1);
+    EXPECT_EQ(rig.gameArea.Pixel(top.X1, top.Y1), Black);
+    EXPECT_EQ(rig.gameArea.Pixel(top.X1 + 3, top.Y1 + 3), PaletteColor(9));
+}
+
+// A stack up to row 3 with a hole in column 3: an O locks on it in the top left corner,
+// and the next O has no room to fall.
+struct GameOverRig : SingleRig {
+    GameOverRig() {
+        StartWith(O, 0, O, 0);
+        Board(Picture(18, "##.#######"));
+        Place(O, 0, -4, 0);
+        random.Push(0.0f);
+        NextItemWillBe(O, 0);
+        game.Tick();
+    }
+};
+
+TEST(SingleGameOver, SavesOnceShowsTheRankingAndStops) {
+    GameOverRig rig;
+    EXPECT_EQ(rig.window.Saves, 1);
+    EXPECT_EQ(rig.window.Rankings, 1);
+    const auto save = std::find(rig.log.begin(), rig.log.end(), "SaveRecord");
+    ASSERT_NE(save, rig.log.end());
+    EXPECT_EQ(std::next(save) != rig.log.end() ? *std::next(save) : "", "FrmPhb");
+    EXPECT_FALSE(rig.game.Timer1.Enabled());
+    // The new item is drawn over the stack.
+    EXPECT_EQ(rig.gameArea.Pixel(FieldCellBox(5, 1).X1 + 3, FieldCellBox(5, 1).Y1 + 3),
+              PaletteColor(9));
+}
+
+TEST(SingleGameOver, AMovementKeyResumesOnTheSameField) {
+    GameOverRig rig;
+    rig.game.KeyDown(KeyCode::Left);
+    EXPECT_EQ(rig.game.Field().ItemX, -1);
+    EXPECT_TRUE(rig.game.Timer1.Enabled());
+    EXPECT_EQ(rig.window.Saves, 1);
+
+    // The moved item cannot fall either: it locks, the next one does not fit, and the game
+    // ends a second time with a second entry.
+    rig.random.Push(0.0f);
+    rig.NextItemWillBe(O, 0);
+    rig.game.Tick();
+    EXPECT_EQ(rig.game.Field().BoardData(1, 4), 1);
+    EXPECT_EQ(rig.window.Saves, 2);
+    EXPECT_EQ(rig.window.Rankings, 2);
+    EXPECT_FALSE(rig.game.Timer1.Enabled());
+}
+
+TEST(SingleGameStart, SetsUpInOrderAndRuns) {
+    SingleRig rig;
+    ModBlock::Speed = 5;
+    ModBlock::StartLine = 2;
+    // Twenty start-row cells, all occupied, then the four identities.
+    for (int cell = 0; cell < 20; ++cell)
+        rig.random.Push(0.9f);
+    rig.StartWith(T, 1, I, 1);
+
+    EXPECT_EQ(rig.random.Reseeds, 1);
+    EXPECT_EQ(rig.game.Field().ItemType, T);
+    EXPECT_EQ(rig.game.Field().ItemState, 1);
+    EXPECT_EQ(rig.game.Field().NextItemType, I);
+    EXPECT_EQ(rig.game.Field().NextItemState, 1);
+    for (int column = 1; column <= Playfield::Columns; ++column) {
+        EXPECT_EQ(rig.game.Field().BoardData(18, column), 0);
+        EXPECT_EQ(rig.game.Field().BoardData(19, column), 1);
+        EXPECT_EQ(rig.game.Field().BoardData(20, column), 1);
+    }
+    for (GameLabel label :
+         {GameLabel::LabNext, GameLabel::Labscore, GameLabel::LabShowScore, GameLabel::Labline,
+          GameLabel::LabShowLine, GameLabel::LabSpeed, GameLabel::LabStartLine})
+        EXPECT_TRUE(rig.window.Shown[label]) << LabelName(label);
+    EXPECT_EQ(rig.window.Captions[GameLabel::LabShowScore], "0");
+    EXPECT_EQ(rig.window.Captions[GameLabel::LabShowLine], "0");
+    EXPECT_EQ(rig.window.Captions[GameLabel::LabShowSpeed], "5");
+    EXPECT_EQ(rig.window.Captions[GameLabel::LabShowStartLine], "2");
+    EXPECT_TRUE(rig.game.Timer1.Enabled());
+    EXPECT_EQ(rig.game.Timer1.Interval(), 150);
+    // The frame, the start rows and the preview are drawn.
+    EXPECT_EQ(rig.gameArea.Pixel(3, 3), Black);
+    EXPECT_EQ(rig.gameArea.Pixel(205, 405), Black);
+    EXPECT_EQ(rig.gameArea.Pixel(4, 4), White);
+    EXPECT_EQ(rig.gameArea.Pixel(FieldCellBox(1, 20).X1, FieldCellBox(1, 20).Y1), Black);
+    EXPECT_EQ(rig.nextArea.Pixel(PreviewCellBox(5, 1).X1 + 3, PreviewCellBox(5, 1).Y1 + 3),
+              PaletteColor(9));
+}
+
+TEST(SingleGameStart, ReplacesARunningOrStoppedGame) {
+    for (bool running : {true, false}) {
+        SCOPED_TRACE(running ? "running" : "stopped");
+        SingleRig rig;
+        rig.StartWith(O, 0, O, 0);
+        rig.Board({"#########."});
+        rig.game.Field().DrawBack();
+        rig.game.Field().Score = 5000;
+        rig.game.Field().LineCount = 7;
+        rig.game.Timer1.SetEnabled(running);
+
+        rig.StartWith(I, 0, T, 0);
+
+        EXPECT_EQ(rig.game.Field().Score, 0);
+        EXPECT_EQ(rig.game.Field().LineCount, 0);
+        EXPECT_EQ(rig.game.Field().BoardData(20, 1), 0);
+        EXPECT_EQ(rig.gameArea.Pixel(FieldCellBox(1, 20).X1, FieldCellBox(1, 20).Y1), White);
+        EXPECT_EQ(rig.game.Field().ItemType, I);
+        EXPECT_EQ(rig.window.Captions[GameLabel::LabShowScore], "0");
+        EXPECT_EQ(rig.window.Saves, 0);
+        EXPECT_TRUE(rig.game.Timer1.Enabled());
+        EXPECT_EQ(rig.game.Timer1.Interval(), 300);
+    }
+}
+
+TEST(SingleGameTick, FallsOneRowAndRunsOn) {
+    SingleRig rig;
+    rig.StartWith(O, 0, T, 0);
+    rig.game.Tick();
+    EXPECT_EQ(rig.game.Field().ItemY, 1);
+    EXPECT_TRUE(rig.game.Timer1.Enabled());
+    EXPECT_TRUE(rig.window.Sounds.empty());
+    // Row 1 is white again, row 3 holds the item's lower half.
+    EXPECT_EQ(rig.gameArea.Pixel(FieldCellBox(5, 1).X1, FieldCellBox(5, 1).Y1), White);
+    EXPECT_EQ(rig.gameArea.Pixel(FieldCellBox(5, 3).X1, FieldCellBox(5, 3).Y1), Black);
+}
+
+TEST(SingleGameKeys, BeforeTheFirstStartNothingMovesOrRuns) {
+    SingleRig rig;
+    for (int key : {KeyCode::Left, KeyCode::Right, KeyCode::Space, KeyCode::Up}) {
+        rig.game.KeyDown(key);
+        EXPECT_FALSE(rig.game.Timer1.Enabled()) << key;
+    }
+    rig.game.Tick();
+    EXPECT_TRUE(rig.log.empty());
+    EXPECT_FALSE(rig.game.Timer1.Enabled());
+    EXPECT_EQ(rig.game.Field().ItemX, 0);
+
+    rig.game.KeyDown(KeyCode::Down);
+    EXPECT_EQ(rig.game.Timer1.Interval(), SingleGame::FastDropInterval);
+    EXPECT_FALSE(rig.game.Timer1.Enabled());
+    rig.game.KeyUp(KeyCode::Down);
+    EXPECT_EQ(rig.game.Timer1.Interval(), SingleGame::DesignedInterval);
+}
+
+TEST(SingleGameKeys, MovesRestartTheTimerFromAnyState) {
+    for (bool running : {true, false}) {
+        SCOPED_TRACE(running ? "running" : "paused");
+        SingleRig rig;
+        rig.StartWith(O, 0, T, 0);
+        rig.game.Timer1.SetEnabled(running);
+        rig.game.KeyDown(KeyCode::Right);
+        EXPECT_EQ(rig.game.Field().ItemX, 1);
+        EXPECT_TRUE(rig.game.Timer1.Enabled());
+        rig.game.Timer1.SetEnabled(running);
+        rig.game.KeyDown(KeyCode::Left);
+        EXPECT_EQ(rig.game.Field().ItemX, 0);
+        EXPECT_TRUE(rig.game.Timer1.Enabled());
+        rig.game.Timer1.SetEnabled(running);
+        rig.game.KeyDown(KeyCode::Space);
+        EXPECT_EQ(rig.game.Field().ItemState, 1);
+        EXPECT_TRUE(rig.game.Timer1.Enabled());
+    }
+}
+
+TEST(SingleGameKeys, DownOnlyChangesTheIntervalAndUpDoesNothing) {
+    for (bool running : {true, false}) {
+        SCOPED_TRACE(running ? "running" : "paused");
+        SingleRig rig;
+        ModBlock::Speed = 2;
+        rig.StartWith(T, 0, T, 0);
+        rig.game.Timer1.SetEnabled(running);
+        rig.log.clear();
+
+        rig.game.KeyDown(KeyCode::Up);
+        EXPECT_TRUE(rig.log.empty());
+        EXPECT_EQ(rig.game.Field().ItemState, 0);
+        EXPECT_EQ(rig.game.Timer1.Enabled(), running);
+
+        rig.game.KeyDown(KeyCode::Down);
+        EXPECT_EQ(rig.game.Timer1.Interval(), 10);
+        EXPECT_EQ(rig.game.Timer1.Enabled(), running);
+        rig.game.KeyUp(KeyCode::Down);
+        EXPECT_EQ(rig.game.Timer1.Interval(), 240);
+        EXPECT_EQ(rig.game.Timer1.Enabled(), running);
+        EXPECT_TRUE(rig.log.empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ScriptedRandom.h"
+#include "engine/ItemTable.h"
+#include "engine/Playfield.h"
+#include "platform/ImageSurface.h"
+#include "platform/Sound.h"
+#include "settings/ModBlock.h"
+#include "single/SingleGame.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// One event log for everything the game does to the outside: sounds, label writes, the
+// game-over steps, and the first of each run of drawing calls on a surface.
+using EventLog = std::vector<std::string>;
+
+inline const char* LabelName(GameLabel label) {
+    static const char* const names[] = {"LabNext",      "Labscore",     "LabShowScore",
+                                        "Labline",      "LabShowLine",  "LabSpeed",
+                                        "LabShowSpeed", "LabStartLine", "LabShowStartLine"};
+    return names[static_cast<int>(label)];
+}
+
+class LoggingSurface : public ImageSurface {
+public:
+    LoggingSurface(std::string name, int width, int height, EventLog& log)
+        : ImageSurface(width, height), m_name(std::move(name)), m_log(log) {}
+    void FillRect(int x1, int y1, int x2, int y2, Rgb colour) override {
+        Note();
+        ImageSurface::FillRect(x1, y1, x2, y2, colour);
+    }
+    void OutlineRect(int x1, int y1, int x2, int y2, Rgb colour) override {
+        Note();
+        ImageSurface::OutlineRect(x1, y1, x2, y2, colour);
+    }
+
+private:
+    void Note() {
+        if (m_log.empty() || m_log.back() != m_name)
+            m_log.push_back(m_name);
+    }
+    std::string m_name;
+    EventLog& m_log;
+};
+
+class RecordingWindow : public SingleGameWindow, public SoundPlayer {
+public:
+    explicit RecordingWindow(EventLog& log) : m_log(log) {}
+
+    void ShowLabel(GameLabel label) override { Shown[label] = true; }
+    void SetCaption(GameLabel label, const QString& text) override {
+        Captions[label] = text;
+        m_log.push_back(std::string(LabelName(label)) + "=" + text.toStdString());
+    }
+    void SaveRecord() override {
+        ++Saves;
+        m_log.push_back("SaveRecord");
+    }
+    void ShowFrmPhb() override {
+        ++Rankings;
+        m_log.push_back("FrmPhb");
+    }
+    void Play(const QString& fileName, SoundMode mode) override {
+        const std::string entry =
+            fileName.toStdString() + (mode == SoundMode::Sync ? " Sync" : " Async");
+        Sounds.push_back(entry);
+        m_log.push_back(entry);
+    }
+
+    std::map<GameLabel, bool> Shown;
+    std::map<GameLabel, QString> Captions;
+    std::vector<std::string> Sounds;
+    int Saves = 0, Rankings = 0;
+
+private:
+    EventLog& m_log;
+};
+
+// A single-player game on image surfaces, with scripted numbers and a recording window.
+struct SingleRig {
+    SingleRig() {
+        InitItemTable();
+        ModBlock::SetDefaultSettings();
+    }
+
+    // Starts a game whose falling and next item are the given identities.
+    void StartWith(int type, int state, int nextType, int nextState) {
+        random.Push(RandomFor(type, ShapeCount));
+        random.Push(RandomFor(state, StateCount));
+        random.Push(RandomFor(nextType, ShapeCount));
+        random.Push(RandomFor(nextState, StateCount));
+        game.Start();
+    }
+    // The numbers of the next item a lock draws.
+    void NextItemWillBe(int type, int state) {
+        random.Push(RandomFor(type, ShapeCount));
+        random.Push(RandomFor(state, StateCount));
+    }
+
+    // A picture of rows 21 - n .. 20 ('#' occupied); every row above it is emptied.
+    void Board(const std::vector<std::string>& picture) {
+        Playfield& field = game.Field();
+        const int firstRow = Playfield::Rows + 1 - static_cast<int>(picture.size());
+        for (int row = 1; row <= Playfield::Rows; ++row)
+            for (int column = 1; column <= Playfield::Columns; ++column) {
+                const int line = row - firstRow;
+                field.SetBoardData(row, column,
+                                   line >= 0 && picture[line][column - 1] == '#' ? 1 : 0);
+            }
+    }
+    void Place(int type, int state, int x, int y) {
+        Playfield& field = game.Field();
+        field.ItemType = static_cast<std::int16_t>(type);
+        field.ItemState = static_cast<std::int16_t>(state);
+        field.ItemX = static_cast<std::int16_t>(x);
+        field.ItemY = static_cast<std::int16_t>(y);
+        field.GetItemData();
+    }
+
+    EventLog log;
+    RecordingWindow window{log};
+    ScriptedRandom random;
+    LoggingSurface gameArea{"GameArea", 210, 410, log};
+    LoggingSurface nextArea{"NextArea", 111, 111, log};
+    SingleGame game{window, gameArea, nextArea, window, random};
+};
