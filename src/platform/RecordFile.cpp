@@ -1,12 +1,15 @@
 #include "RecordFile.h"
 
+#include <algorithm>
+
 bool RecordFile::Open(const QString& name) {
     Close();
     m_file.setFileName(name);
-    if (m_file.open(QIODevice::ReadWrite))
+    // Unbuffered, so that a write that fails is not retried by a later flush or close.
+    if (m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return true;
     // A read-only file or folder still lets the ranking show what is stored.
-    return m_file.open(QIODevice::ReadOnly);
+    return m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 bool RecordFile::Read(int number, Record& record) {
@@ -40,6 +43,36 @@ bool RecordFile::Write(int number, const Record& record) {
     if (m_file.write(reinterpret_cast<const char*>(record.data()), RecordLength) != RecordLength)
         return false;
     return m_file.flush();
+}
+
+bool RecordFile::WriteRecords(int first, std::span<const Record> records) {
+    if (!IsWritable() || first < 1)
+        return false;
+    const qint64 oldSize = m_file.size();
+    qint64 start = qint64(first - 1) * RecordLength;
+    QByteArray bytes;
+    if (start > oldSize) {
+        // A gap before the first record reads as empty records, as it would after Write.
+        bytes.fill('\0', start - oldSize);
+        start = oldSize;
+    }
+    for (const Record& record : records)
+        bytes.append(reinterpret_cast<const char*>(record.data()), RecordLength);
+    const qint64 end = start + bytes.size();
+    if (end > oldSize) {
+        const qint64 at = std::max(start, oldSize);
+        const qint64 length = end - at;
+        if (!m_file.seek(at) || m_file.write(bytes.constData() + (at - start), length) != length) {
+            m_file.resize(oldSize);
+            return false;
+        }
+    }
+    const qint64 inside = std::min(end, oldSize) - start;
+    if (inside > 0) {
+        if (!m_file.seek(start) || m_file.write(bytes.constData(), inside) != inside)
+            return false;
+    }
+    return true;
 }
 
 void RecordFile::Close() {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 // A file of fixed 50-byte records, numbered from 1. A record wholly or partly beyond the
 // end reads as zeros; writing grows the file. Every failure is returned, never thrown.
@@ -20,6 +21,11 @@ public:
     bool IsWritable() const { return m_file.isOpen() && m_file.isWritable(); }
     bool Read(int number, Record& record);
     bool Write(int number, const Record& record);
+    // Writes consecutive records from number first on. The part beyond the old end goes
+    // first and is cut off again when it fails, so a failed write leaves the records that
+    // were stored before as they were, unless the disk fails in the middle of a rewrite.
+    bool WriteRecords(int first, std::span<const Record> records);
+    qint64 Size() const { return m_file.isOpen() ? m_file.size() : 0; }
     void Close();
 
 private:

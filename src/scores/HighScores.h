@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/RecordFile.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+
+// The high-score file, in the working directory.
+inline const QString RecordFileName = QStringLiteral("record.sav");
+constexpr int PlaceCount = 5;
+// Characters of a name in memory, and bytes of its code page 936 form in the file.
+constexpr int NameLength = 10;
+
+// One place of the high-score table.
+struct PhbRecord {
+    QString Name; // 10 characters, space padded
+    std::int32_t Lines = 0;
+    std::int32_t Score = 0; // the only ranking key
+    double Date = 0;        // days since 30 December 1899
+};
+
+using PhbTable = std::array<PhbRecord, PlaceCount>;
+
+// Asks for the player's name: prompt, title and default text; "" when cancelled.
+using NamePrompt =
+    std::function<QString(const QString& prompt, const QString& title, const QString& defaultText)>;
+
+// Enters a finished game into record.sav when it beats a stored place, asking for the
+// name at most once. A file that cannot be written leaves the stored table as it was.
+void SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePrompt& askName);
+
+// The name prompt of the game: the modal input box over parent.
+NamePrompt InputBoxPrompt(QWidget* parent);
+
+// A typed name as the file can hold it: cut after the last whole character whose code page
+// 936 form fits in 10 bytes, characters the code page lacks as "?", padded to 10 characters.
+QString PhbName(const QString& text);
+
+// One record as the 50 bytes of the file, and back. Decoding takes any bytes.
+RecordFile::Record EncodePhbRecord(const PhbRecord& record);
+PhbRecord DecodePhbRecord(const RecordFile::Record& bytes);
+
+// The place the ranking window's clear button writes: "匿名", 0, 0, today.
+PhbRecord BlankPhbRecord();
+
+// Reads the five places of record.sav; places that cannot be read are empty.
+PhbTable ReadPhbTable();
+
+// The texts of one row of the ranking window.
+struct PhbRowText {
+    QString Name;
+    QString Score;
+    QString Lines;
+    QString Date;
+};
+PhbRowText RowText(const PhbRecord& record);
+
+// The short date of a stored date, or "" for day 0 and for a number that is no day
+// between the years 100 and 9999 (NaN, infinities, garbage).
+QString PhbDateText(double date);

@@ -1,0 +1,241 @@
+#include "ScoresSupport.h"
+
+#include "platform/Dates.h"
+#include "scores/FrmPhb.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// The short date form itself belongs to the platform; what matters here is the day shown.
+QString ShortDate(double day) {
+    return ShortDateText(static_cast<int>(day));
+}
+
+class ScoresFrmPhb : public ScoresDirTest {
+protected:
+    void TearDown() override {
+        // Each test starts without an open ranking window.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            delete window;
+        ScoresDirTest::TearDown();
+    }
+
+    static QString Text(QWidget* window, const QString& name) {
+        const auto* label = window->findChild<QLabel*>(name);
+        return label ? label->text() : QStringLiteral("<no %1>").arg(name);
+    }
+    // Row i as "name|points|rows|date", in the columns' order on screen.
+    static QString Row(QWidget* window, int i) {
+        const QString n = QString::number(i);
+        return QStringList{Text(window, "LabName_" + n), Text(window, "LabScore_" + n),
+                           Text(window, "LabLine_" + n), Text(window, "LabDate_" + n)}
+            .join(QLatin1Char('|'));
+    }
+    static void Close(QPointer<QWidget>& window) {
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("CmdOK")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+} // namespace
+
+TEST_F(ScoresFrmPhb, LaysOutTheFormInPixels) {
+    QPointer<QWidget> window = ShowFrmPhb();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("游戏排行榜"));
+    EXPECT_EQ(window->size(), QSize(415, 362));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(window->isModal());
+    EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_LE(std::abs(window->frameGeometry().center().x() - screen.center().x()), 8);
+    EXPECT_LE(std::abs(window->frameGeometry().center().y() - screen.center().y()), 20);
+
+    struct Control {
+        QString name, text;
+        QRect twips;
+    };
+    std::vector<Control> controls = {
+        {"Label1", "龙 虎 榜", {360, 240, 2892, 852}},
+        {"CmdOK", "确 定", {3360, 120, 1212, 372}},
+        {"CmdClear", "清 除", {3360, 600, 1212, 372}},
+        {"Label2", " 姓 名", {360, 1320, 732, 252}},
+        {"Label4", " 分 数", {1320, 1320, 852, 252}},
+        {"Label3", "行 数", {2400, 1320, 612, 252}},
+        {"Label5", "   日 期", {3240, 1320, 1212, 252}},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const QString n = QString::number(i);
+        const int top = 1800 + 480 * i;
+        controls.push_back({"LabName_" + n, "", {360, top, 732, 252}});
+        controls.push_back({"LabScore_" + n, "", {1320, top, 852, 252}});
+        controls.push_back({"LabLine_" + n, "", {2400, top, 612, 252}});
+        controls.push_back({"LabDate_" + n, "", {3240, top, 1212, 252}});
+    }
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name.toStdString());
+        auto* widget = window->findChild<QWidget*>(c.name);
+        ASSERT_TRUE(widget);
+        const QRect& t = c.twips;
+        EXPECT_EQ(widget->geometry(),
+                  QRect(t.x() / 12, t.y() / 12, t.width() / 12, t.height() / 12));
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(button->text(), c.text);
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (!c.name.startsWith(QLatin1String("Lab"))) {
+                EXPECT_EQ(label->text(), c.text);
+            }
+            // Names come from the file: markup in them must show as typed.
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+        if (c.name != QLatin1String("Label1")) {
+            EXPECT_EQ(widget->font().family(), QStringLiteral("宋体"));
+            EXPECT_DOUBLE_EQ(widget->font().pointSizeF(), 10.8);
+        }
+    }
+
+    auto* title = window->findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->font().family(), QStringLiteral("微软繁琥珀"));
+    EXPECT_EQ(title->font().pointSize(), 36);
+    EXPECT_TRUE(title->font().bold());
+    EXPECT_TRUE(title->font().italic());
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+
+    // Rules: Line1..Line7 across, Line8 (0..4) down, endpoints included.
+    const int ys[] = {1200, 1680, 2160, 2640, 3120, 3600, 4080};
+    for (int k = 0; k < 7; ++k) {
+        auto* line = window->findChild<QFrame*>(QStringLiteral("Line%1").arg(k + 1));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->frameShape(), QFrame::HLine);
+        EXPECT_EQ(line->geometry(), QRect(QPoint(20, ys[k] / 12), QPoint(380, ys[k] / 12)));
+    }
+    const int xs[] = {240, 1200, 2280, 3120, 4560};
+    for (int k = 0; k < 5; ++k) {
+        auto* line = window->findChild<QFrame*>(QStringLiteral("Line8_%1").arg(k));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->frameShape(), QFrame::VLine);
+        EXPECT_EQ(line->geometry(), QRect(QPoint(xs[k] / 12, 100), QPoint(xs[k] / 12, 340)));
+    }
+}
+
+TEST_F(ScoresFrmPhb, ShowsAPreparedFileInItsColumns) {
+    // Written here byte by byte: a good place, a Chinese name, a name that is no code page
+    // 936 text with a NaN date, a huge date, a place cut short, and nothing for place 5.
+    QByteArray nan = RawRecord(QByteArray(10, '\xff'), -1, 300, std::nan(""));
+    WriteFile(RawRecord("Tom", 7, 900, 45000) + RawRecord(IconvGbk("张三丰"), 5, 500, 44927.0) +
+              nan + RawRecord("<b>Big</b>", 2, 200, 1e300) + QByteArray(30, '\x33'));
+    const QByteArray before = ReadFile();
+
+    QPointer<QWidget> window = ShowFrmPhb();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(Row(window, 0), "Tom       |900|7|" + ShortDate(45000));
+    EXPECT_EQ(Row(window, 1),
+              QStringLiteral("张三丰").leftJustified(10) + "|500|5|" + ShortDate(44927));
+    EXPECT_TRUE(Row(window, 2).endsWith(QStringLiteral("|300|-1|")));
+    EXPECT_EQ(Text(window, "LabName_2").size(), 10);
+    EXPECT_EQ(Row(window, 3), QStringLiteral("<b>Big</b>|200|2|"));
+    EXPECT_EQ(Row(window, 4), QStringLiteral("          |0|0|"));
+    EXPECT_EQ(ReadFile(), before);
+
+    // The value columns stand under their headings.
+    const auto x = [&](const char* name) {
+        return window->findChild<QWidget*>(QString::fromLatin1(name))->x();
+    };
+    EXPECT_EQ(x("LabScore_0"), x("Label4"));
+    EXPECT_EQ(x("LabLine_0"), x("Label3"));
+    EXPECT_EQ(x("LabName_0"), x("Label2"));
+    EXPECT_EQ(x("LabDate_0"), x("Label5"));
+}
+
+TEST_F(ScoresFrmPhb, FirstRunCreatesAnEmptyFile) {
+    QPointer<QWidget> window = ShowFrmPhb();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Row(window, i), QStringLiteral("          |0|0|"));
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("record.sav")));
+    EXPECT_EQ(ReadFile().size(), 0);
+}
+
+TEST_F(ScoresFrmPhb, ShowingAgainOnlyRaisesAndClosingDestroys) {
+    WriteFile(RawRecord("Tom", 7, 900, 45000));
+    QPointer<QWidget> window = ShowFrmPhb();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+
+    WriteFile(RawRecord("Amy", 9, 990, 45000));
+    EXPECT_EQ(ShowFrmPhb(), window.data());
+    EXPECT_EQ(Text(window, "LabScore_0"), QStringLiteral("900"));
+    EXPECT_EQ(QApplication::topLevelWidgets().count(), 1);
+
+    Close(window);
+    EXPECT_TRUE(window.isNull());
+    QPointer<QWidget> again = ShowFrmPhb();
+    EXPECT_EQ(Text(again, "LabScore_0"), QStringLiteral("990"));
+    again->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(again.isNull());
+}
+
+TEST_F(ScoresFrmPhb, ClearWritesFiveBlankPlaces) {
+    WriteFile(RawRecord("Tom", 7, 900, 45000) + RawRecord("Amy", 5, 500, 45001) +
+              QByteArray(80, '\x77'));
+    QPointer<QWidget> window = ShowFrmPhb();
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("CmdClear")), Qt::LeftButton);
+
+    const QByteArray blank = RawRecord(IconvGbk(QStringLiteral("匿名")), 0, 0, TodayAsStored());
+    EXPECT_EQ(ReadFile().toHex(' '), blank.repeated(5).toHex(' '));
+    const QString row =
+        QStringLiteral("匿名").leftJustified(10) + "|0|0|" + ShortDate(TodayAsStored());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Row(window, i), row);
+}
+
+TEST_F(ScoresFrmPhb, FailedClearShowsWhatIsStored) {
+    // A device that takes no bytes: the rows must not pretend the table was cleared.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), QStringLiteral("record.sav")));
+    QPointer<QWidget> window = ShowFrmPhb();
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("CmdClear")), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Row(window, i), QStringLiteral("          |0|0|"));
+}
+
+TEST_F(ScoresFrmPhb, ShowsAFileWrittenByAScript) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    const char* script = R"(
+import struct
+rows = [("李小龙", 12, 4500, 45292.0), ("abcdefghij", 3, 1200, 36526.0)]
+with open("record.sav", "wb") as f:
+    for name, lines, score, date in rows:
+        f.write(name.encode("gbk").ljust(10, b" ") + struct.pack("<iid", lines, score, date)
+                + bytes(24))
+)";
+    QProcess run;
+    run.start(python, {QStringLiteral("-c"), QString::fromUtf8(script)});
+    ASSERT_TRUE(run.waitForFinished());
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    ASSERT_EQ(ReadFile().size(), 100);
+
+    QPointer<QWidget> window = ShowFrmPhb();
+    EXPECT_EQ(Row(window, 0),
+              QStringLiteral("李小龙").leftJustified(10) + "|4500|12|" + ShortDate(45292));
+    EXPECT_EQ(Row(window, 1), "abcdefghij|1200|3|" + ShortDate(36526));
+    EXPECT_EQ(Row(window, 2), QStringLiteral("          |0|0|"));
+}

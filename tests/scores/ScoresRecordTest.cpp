@@ -1,0 +1,148 @@
+#include "ScoresSupport.h"
+
+#include "platform/Dates.h"
+#include "scores/HighScores.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+QByteArray Bytes(const RecordFile::Record& record) {
+    return QByteArray(reinterpret_cast<const char*>(record.data()), RecordFile::RecordLength);
+}
+
+RecordFile::Record ToRecord(const QByteArray& bytes) {
+    RecordFile::Record record{};
+    std::memcpy(record.data(), bytes.constData(), std::min<qsizetype>(bytes.size(), 50));
+    return record;
+}
+
+} // namespace
+
+TEST(ScoresRecord, EncodesTheFileLayout) {
+    PhbRecord record;
+    record.Name = PhbName(QStringLiteral("匿名"));
+    record.Lines = -7;
+    record.Score = 2147483647;
+    record.Date = 45123;
+    EXPECT_EQ(Bytes(EncodePhbRecord(record)).toHex(' '),
+              RawRecord(IconvGbk(QStringLiteral("匿名")), -7, 2147483647, 45123).toHex(' '));
+    EXPECT_EQ(Bytes(EncodePhbRecord(record)).left(10).toHex(), "c4e4c3fb202020202020");
+}
+
+TEST(ScoresRecord, DecodesWhatAnotherWriterStored) {
+    const PhbRecord record = DecodePhbRecord(
+        ToRecord(RawRecord(IconvGbk(QStringLiteral("张三")), 12, 3400, 44000.0, '\x5a')));
+    EXPECT_EQ(record.Name, QStringLiteral("张三        "));
+    EXPECT_EQ(record.Lines, 12);
+    EXPECT_EQ(record.Score, 3400);
+    EXPECT_EQ(record.Date, 44000.0);
+}
+
+// Typed name, the characters kept in memory, and what the file must hold (checked with
+// iconv on the kept text).
+TEST(ScoresRecord, NamesAreCutAtWholeCharacters) {
+    struct Case {
+        QString typed;
+        QString kept;
+    };
+    const Case cases[] = {
+        {QStringLiteral("匿名"), QStringLiteral("匿名")},
+        {QStringLiteral("ABCDEFGHIJKL"), QStringLiteral("ABCDEFGHIJ")},
+        {QStringLiteral("一二三四五六"), QStringLiteral("一二三四五")},
+        // 1 + 2 × 5 bytes do not fit: the fifth character goes, leaving 9 bytes.
+        {QStringLiteral("a一二三四五"), QStringLiteral("a一二三四")},
+        {QString(), QString()},
+        {QStringLiteral("  x "), QStringLiteral("  x ")},
+        // Characters code page 936 lacks, also outside the basic plane, become one "?".
+        {QStringLiteral("x\U0001F600y\u05D0"), QStringLiteral("x?y?")},
+        {QStringLiteral("ab\xD800"
+                        "cd"),
+         QStringLiteral("ab?cd")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString name = PhbName(c.typed);
+        EXPECT_EQ(name, c.kept.leftJustified(10, QLatin1Char(' ')));
+        PhbRecord record;
+        record.Name = name;
+        const QByteArray field = Bytes(EncodePhbRecord(record)).left(10);
+        EXPECT_EQ(field.toHex(' '), IconvGbk(c.kept).leftJustified(10, ' ').toHex(' '));
+        // What the file holds reads back as the name in memory.
+        EXPECT_EQ(DecodePhbRecord(EncodePhbRecord(record)).Name, name);
+    }
+}
+
+TEST(ScoresRecord, AnyNameBytesDecodeToTenCharacters) {
+    struct Case {
+        QByteArray field;
+        QString expected; // empty: only the length is checked
+    };
+    const Case cases[] = {
+        {QByteArray(10, '\0'), QStringLiteral("          ")},
+        {QByteArray("AB\0\0\0\0\0\0\0\0", 10), QStringLiteral("AB        ")},
+        {QByteArray("A\0B\0\0\0\0\0\0\0", 10), QStringLiteral("A B       ")},
+        {QByteArray(10, '\xff'), QString()},
+        // A lead byte cut off by the end of the field.
+        {QByteArray("ABCDEFGHI\x81", 10), QString()},
+        {QByteArray("\x81\x20\xa1\x7f\x80\xfe\x01\x02\x1b\x0d", 10), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field.toHex(' ').toStdString());
+        QByteArray raw = EmptyRaw();
+        raw.replace(0, 10, c.field);
+        const PhbRecord record = DecodePhbRecord(ToRecord(raw));
+        EXPECT_EQ(record.Name.size(), 10);
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(record.Name, c.expected);
+        }
+    }
+    QByteArray cut = EmptyRaw();
+    cut.replace(0, 10, QByteArray("ABCDEFGHI\x81", 10));
+    EXPECT_TRUE(DecodePhbRecord(ToRecord(cut)).Name.startsWith(QStringLiteral("ABCDEFGHI")));
+}
+
+TEST(ScoresRecord, DateTextIsEmptyUnlessTheNumberIsADay) {
+    // The short date form belongs to the platform; the day is counted here.
+    const auto shortDate = [](int y, int m, int d) {
+        return ShortDateText(static_cast<int>(QDate(1899, 12, 30).daysTo(QDate(y, m, d))));
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double date;
+        QString text;
+    };
+    const Case cases[] = {
+        {0.0, QString()},
+        {-0.0, QString()},
+        {0.5, QString()},
+        {std::numeric_limits<double>::denorm_min(), QString()},
+        {std::nan(""), QString()},
+        {-std::nan("1"), QString()},
+        {inf, QString()},
+        {-inf, QString()},
+        {1e300, QString()},
+        {-1e300, QString()},
+        {2147483648.0, QString()},
+        {2958466.0, QString()},
+        {-657435.0, QString()},
+        {45000.0, shortDate(2023, 3, 15)},
+        {45000.75, shortDate(2023, 3, 15)},
+        {1.0, shortDate(1899, 12, 31)},
+        {-1.5, shortDate(1899, 12, 29)},
+        {2958465.0, shortDate(9999, 12, 31)},
+        {-657434.0, shortDate(100, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(PhbDateText(c.date), c.text);
+    }
+}
+
+TEST(ScoresRecord, BlankPlaceIsAnonymousWithTodaysDate) {
+    const PhbRecord blank = BlankPhbRecord();
+    EXPECT_EQ(Bytes(EncodePhbRecord(blank)).toHex(' '),
+              RawRecord(IconvGbk(QStringLiteral("匿名")), 0, 0, TodayAsStored()).toHex(' '));
+}
