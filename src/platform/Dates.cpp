@@ -19,5 +19,9 @@ QDate DateOfDayNumber(int dayNumber) {
 }
 
 QString ShortDateText(int dayNumber) {
-    return QLocale::system().toString(DateOfDayNumber(dayNumber), QLocale::ShortFormat);
+    // The short date of the Simplified Chinese systems the game is made for ("2026/12/21"),
+    // whatever the locale here: a C locale would show English month names.
+    static const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedChineseScript,
+                                 QLocale::China);
+    return chinese.toString(DateOfDayNumber(dayNumber), QLocale::ShortFormat);
 }

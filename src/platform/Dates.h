@@ -7,5 +7,5 @@
 int TodayDayNumber();
 int DayNumber(const QDate& date);
 QDate DateOfDayNumber(int dayNumber);
-// The system's short date form of a day number.
+// The short date text of a day number, in the Simplified Chinese form: 46377 is "2026/12/21".
 QString ShortDateText(int dayNumber);

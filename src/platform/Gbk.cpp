@@ -43,6 +43,10 @@ QByteArray EncodeGbk(const QString& text) {
 }
 
 QString DecodeGbk(const QByteArray& bytes) {
+    // The converter silently drops a lead byte cut off at the very end; a line feed after it,
+    // which is never a trail byte, makes it come out as a replacement character instead.
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    QString text = decoder.decode(bytes + '\n');
+    text.chop(1);
+    return text;
 }

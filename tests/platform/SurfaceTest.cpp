@@ -1,0 +1,197 @@
+#include "platform/ImageSurface.h"
+#include "platform/Palette.h"
+#include "platform/SurfaceWidget.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr Rgb Ink = MakeRgb(0, 0, 255);
+
+using Picture = std::vector<std::string>;
+
+// The surface as rows of '#' (ink), '.' (white) and '?' (anything else).
+Picture PictureOf(const ImageSurface& surface) {
+    Picture rows;
+    for (int y = 0; y < surface.Height(); ++y) {
+        std::string row;
+        for (int x = 0; x < surface.Width(); ++x) {
+            const Rgb p = surface.Pixel(x, y);
+            row += p == Ink ? '#' : p == White ? '.' : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Remembers which pixels it said were changed.
+class RecordingSurface : public ImageSurface {
+public:
+    using ImageSurface::ImageSurface;
+    QRect Dirty;
+
+protected:
+    void Changed(const QRect& rect) override { Dirty |= rect; }
+};
+} // namespace
+
+TEST(PlatformSurface, StartsWhite) {
+    ImageSurface surface(4, 3);
+    EXPECT_EQ(surface.Width(), 4);
+    EXPECT_EQ(surface.Height(), 3);
+    EXPECT_EQ(PictureOf(surface), (Picture{"....", "....", "...."}));
+}
+
+TEST(PlatformSurface, FilledRectangleIncludesBothCorners) {
+    for (const auto& [x1, y1, x2, y2] : {std::array{2, 1, 4, 3}, std::array{4, 3, 2, 1}}) {
+        ImageSurface surface(7, 5);
+        surface.FillRect(x1, y1, x2, y2, Ink);
+        EXPECT_EQ(PictureOf(surface), (Picture{".......", //
+                                               "..###..", //
+                                               "..###..", //
+                                               "..###..", //
+                                               "......."}))
+            << x1 << "," << y1 << " - " << x2 << "," << y2;
+    }
+    ImageSurface dot(3, 3);
+    dot.FillRect(1, 1, 1, 1, Ink);
+    EXPECT_EQ(PictureOf(dot), (Picture{"...", ".#.", "..."}));
+}
+
+TEST(PlatformSurface, OutlineIsOnePixelWideWithBothCorners) {
+    ImageSurface surface(8, 6);
+    surface.FillRect(0, 0, 7, 5, MakeRgb(1, 2, 3));
+    surface.FillRect(2, 2, 4, 3, White);
+    surface.OutlineRect(1, 1, 6, 4, Ink);
+    EXPECT_EQ(PictureOf(surface), (Picture{"????????", //
+                                           "?######?", //
+                                           "?#...?#?", //
+                                           "?#...?#?", //
+                                           "?######?", //
+                                           "????????"}));
+}
+
+TEST(PlatformSurface, ClipsAtEveryEdge) {
+    struct Case {
+        int x1, y1, x2, y2;
+        bool outline;
+        Picture expected;
+    };
+    const std::vector<Case> cases = {
+        {-5, -5, 1, 0, false, {"##....", "......", "......", "......"}},
+        {4, 2, 100, 100, false, {"......", "......", "....##", "....##"}},
+        {-3, 1, 2, 2, true, {"......", "###...", "###...", "......"}},
+        {3, -9, 9, 2, true, {"...#..", "...#..", "...###", "......"}},
+        {-1, -1, 6, 4, true, {"......", "......", "......", "......"}},
+        {0, 0, 5, 3, true, {"######", "#....#", "#....#", "######"}},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, false, {"######", "######", "######", "######"}},
+        {7, 0, 20, 3, false, {"......", "......", "......", "......"}},
+        {0, -20, 5, -1, true, {"......", "......", "......", "......"}},
+    };
+    for (const Case& c : cases) {
+        ImageSurface surface(6, 4);
+        if (c.outline)
+            surface.OutlineRect(c.x1, c.y1, c.x2, c.y2, Ink);
+        else
+            surface.FillRect(c.x1, c.y1, c.x2, c.y2, Ink);
+        EXPECT_EQ(PictureOf(surface), c.expected) << (c.outline ? "outline " : "fill ") << c.x1
+                                                  << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+    }
+}
+
+TEST(PlatformSurface, ReportsOnlyTheClippedPixelsAsChanged) {
+    RecordingSurface surface(6, 4);
+    surface.FillRect(-5, -5, 2, 1, Ink);
+    EXPECT_EQ(surface.Dirty, QRect(QPoint(0, 0), QPoint(2, 1)));
+    RecordingSurface outside(6, 4);
+    outside.FillRect(6, 0, 9, 3, Ink);
+    EXPECT_TRUE(outside.Dirty.isNull());
+}
+
+TEST(PlatformSurface, EmptySurfaceTakesDrawingWithoutHarm) {
+    ImageSurface surface(0, 0);
+    surface.FillRect(0, 0, 10, 10, Ink);
+    surface.OutlineRect(-1, -1, 1, 1, Ink);
+    EXPECT_EQ(surface.Width(), 0);
+    EXPECT_EQ(surface.Pixel(0, 0), White);
+}
+
+TEST(PlatformSurface, WidgetShowsItsImageAndKeepsIt) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("标签"));
+    auto* widget = new SurfaceWidget(12, 9);
+    layout->addWidget(label);
+    layout->addWidget(widget);
+    widget->FillRect(0, 0, 11, 8, MakeRgb(255, 0, 0));
+    widget->OutlineRect(2, 2, 9, 6, Ink);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(widget->size(), QSize(12, 9));
+
+    const QImage expected = widget->Image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(widget->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    // Hidden and shown again, as when covered and uncovered: nothing is lost.
+    window.hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(widget->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+}
+
+TEST(PlatformSurface, WidgetTakesTheKeyboardFocus) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("标签"));
+    auto* widget = new SurfaceWidget(12, 9);
+    layout->addWidget(label);
+    layout->addWidget(widget);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The surface takes the keyboard focus by a click and by Tab; the label takes none.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(widget, Qt::LeftButton);
+    EXPECT_TRUE(widget->hasFocus());
+    widget->clearFocus();
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_FALSE(label->hasFocus());
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_TRUE(widget->hasFocus());
+}
+
+TEST(PlatformSurface, WidgetScalesWithNearestNeighbourOnHighDpi) {
+    SurfaceWidget widget(5, 4);
+    widget.FillRect(1, 1, 3, 2, Ink);
+    widget.FillRect(4, 0, 4, 0, MakeRgb(255, 0, 0));
+
+    QImage doubled(10, 8, QImage::Format_RGB32);
+    doubled.fill(Qt::black);
+    doubled.setDevicePixelRatio(2.0);
+    widget.render(&doubled);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(doubled.pixel(x, y) & 0xffffffu, widget.Pixel(x / 2, y / 2))
+                << "device pixel " << x << "," << y;
+}
+
+TEST(PlatformPalette, SixteenColours) {
+    const std::vector<Rgb> expected = {
+        MakeRgb(0, 0, 0),       MakeRgb(0, 0, 128),   MakeRgb(0, 128, 0),   MakeRgb(0, 128, 128),
+        MakeRgb(128, 0, 0),     MakeRgb(128, 0, 128), MakeRgb(128, 128, 0), MakeRgb(192, 192, 192),
+        MakeRgb(128, 128, 128), MakeRgb(0, 0, 255),   MakeRgb(0, 255, 0),   MakeRgb(0, 255, 255),
+        MakeRgb(255, 0, 0),     MakeRgb(255, 0, 255), MakeRgb(255, 255, 0), MakeRgb(255, 255, 255),
+    };
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(PaletteColor(i), expected[std::size_t(i)]) << "index " << i;
+    EXPECT_EQ(PaletteColor(-1), Black);
+    EXPECT_EQ(PaletteColor(16), Black);
+}
