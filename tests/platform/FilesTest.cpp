@@ -112,6 +112,32 @@ TEST_F(PlatformRecordFile, ARecordPartlyBeyondTheEndReadsAsZeros) {
     EXPECT_EQ(ReadBytes("record.sav").size(), 100);
 }
 
+TEST_F(PlatformRecordFile, ARunOfRecordsOverwritesGrowsAndFillsGaps) {
+    RecordFile file;
+    ASSERT_TRUE(file.Open("record.sav"));
+    ASSERT_TRUE(file.Write(1, Filled(10)));
+    ASSERT_TRUE(file.Write(2, Filled(20)));
+    // From inside the file across its end.
+    const std::vector<RecordFile::Record> across = {Filled(30), Filled(40)};
+    ASSERT_TRUE(file.WriteRecords(2, across));
+    EXPECT_EQ(file.Size(), 150);
+    // Beyond the end, leaving a gap of empty records.
+    const std::vector<RecordFile::Record> beyond = {Filled(50)};
+    ASSERT_TRUE(file.WriteRecords(6, beyond));
+    EXPECT_EQ(file.Size(), 300);
+    const std::vector<RecordFile::Record> expected = {Filled(10), Filled(30), Filled(40),
+                                                      Zeros,      Zeros,      Filled(50)};
+    for (int n = 1; n <= 6; ++n) {
+        RecordFile::Record record;
+        ASSERT_TRUE(file.Read(n, record));
+        EXPECT_EQ(record, expected[std::size_t(n - 1)]) << "record " << n;
+    }
+    EXPECT_FALSE(file.WriteRecords(0, beyond));
+    file.Close();
+    EXPECT_FALSE(file.WriteRecords(1, beyond));
+    EXPECT_EQ(QFileInfo("record.sav").size(), 300);
+}
+
 TEST_F(PlatformRecordFile, NumbersBelowOneAreRefused) {
     RecordFile file;
     ASSERT_TRUE(file.Open("record.sav"));
