@@ -1,0 +1,292 @@
+#include "single/Block1.h"
+#include "ScriptedRandom.h"
+#include "duo/Block2.h"
+#include "engine/BlockDrawing.h"
+#include "platform/Palette.h"
+#include "platform/Sound.h"
+#include "platform/SurfaceWidget.h"
+#include "settings/ModBlock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SilentSound : public SoundPlayer {
+public:
+    void Play(const QString&, SoundMode) override {}
+};
+
+QWidget* RankingWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle() == QStringLiteral("游戏排行榜"))
+            return widget;
+    return nullptr;
+}
+
+// A shown window in a scratch working directory, so that record.sav lands there.
+class SingleWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_oldDir = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        window = std::make_unique<Block1>(sound, random);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // The first item is an O in state 0 (columns 5 and 6), the next a T.
+        for (float r : {RandomFor(6, 7), RandomFor(0, 4), RandomFor(1, 7), RandomFor(0, 4)})
+            random.Push(r);
+    }
+    void TearDown() override {
+        if (QWidget* ranking = RankingWindow())
+            ranking->close();
+        window.reset();
+        QDir::setCurrent(m_oldDir);
+    }
+
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    }
+    QAction* Action(const char* name) const {
+        return window->findChild<QAction*>(QString::fromLatin1(name));
+    }
+    GameTimer& Timer1() { return window->Game().Timer1; }
+    Rgb GamePixel(int x, int y) const { return window->GameArea()->Pixel(x, y); }
+    Rgb CellFill(int column, int row) const {
+        const CellBox box = FieldCellBox(column, row);
+        return GamePixel(box.X1 + 3, box.Y1 + 3);
+    }
+
+    SilentSound sound;
+    ScriptedRandom random;
+    std::unique_ptr<Block1> window;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldDir;
+};
+
+TEST_F(SingleWindow, LoadsWithItsLayoutAndNothingRunning) {
+    EXPECT_EQ(window->windowTitle(), "Pelmora");
+    EXPECT_EQ(window->centralWidget()->size(), QSize(356, 453));
+    EXPECT_EQ(window->centralWidget()->y(), window->menuBar()->height());
+    EXPECT_EQ(window->size(), QSize(356, 453 + window->menuBar()->height()));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+
+    EXPECT_EQ(window->GameArea()->geometry(), QRect(20, 20, 210, 410));
+    EXPECT_EQ(window->NextArea()->geometry(), QRect(240, 60, 111, 111));
+    EXPECT_EQ(QApplication::focusWidget(), window->GameArea());
+    EXPECT_EQ(GamePixel(3, 3), White);
+
+    struct Place {
+        GameLabel label;
+        QRect geometry;
+        const char* caption;
+        bool shown;
+    };
+    const Place places[] = {
+        {GameLabel::LabNext, {240, 30, 101, 21}, "下一个:", false},
+        {GameLabel::Labscore, {250, 180, 91, 21}, "得分:", false},
+        {GameLabel::LabShowScore, {260, 210, 81, 21}, "", false},
+        {GameLabel::Labline, {250, 240, 91, 21}, "行数:", false},
+        {GameLabel::LabShowLine, {260, 270, 81, 21}, "", false},
+        {GameLabel::LabSpeed, {250, 300, 91, 21}, "当前速度", false},
+        {GameLabel::LabShowSpeed, {280, 330, 51, 21}, "", true},
+        {GameLabel::LabStartLine, {250, 360, 91, 21}, "当前级别", false},
+        {GameLabel::LabShowStartLine, {280, 390, 51, 21}, "", true},
+    };
+    for (const Place& place : places) {
+        QLabel* label = window->Label(place.label);
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->geometry(), place.geometry);
+        EXPECT_EQ(label->text(), QString::fromUtf8(place.caption));
+        EXPECT_EQ(label->isVisible(), place.shown);
+        EXPECT_EQ(label->font().family(), QStringLiteral("宋体"));
+        EXPECT_EQ(label->font().pointSize(), 12);
+    }
+
+    EXPECT_FALSE(Timer1().Enabled());
+    EXPECT_EQ(Timer1().Interval(), 250);
+    ASSERT_NE(window->TwoPlayerWindow(), nullptr);
+    EXPECT_FALSE(window->TwoPlayerWindow()->isVisible());
+    EXPECT_EQ(window->TwoPlayerWindow()->size(), QSize(704, 453));
+    EXPECT_EQ(window->TwoPlayerWindow()->windowTitle(), "Pelmora");
+}
+
+TEST_F(SingleWindow, MenuHasEveryItemWithItsCaptionAndShortcut) {
+    struct Item {
+        const char* name;
+        const char* caption; // nullptr: a separator
+        const char* shortcut;
+    };
+    const std::vector<std::vector<Item>> menus = {
+        {{"Game", "游戏(&G)", ""},
+         {"start", "开始", "F5"},
+         {"blank1", nullptr, ""},
+         {"option", "选项", "F7"},
+         {"GamePause", "暂停", "F8"},
+         {"GamePhb", "排行榜", ""},
+         {"blank2", nullptr, ""},
+         {"exit", "退出", "F12"}},
+        {{"help", "帮助(&H)", ""},
+         {"helpzt", "帮助主题", "F1"},
+         {"blank3", nullptr, ""},
+         {"about", "关于...", ""}},
+    };
+    const QList<QAction*> top = window->menuBar()->actions();
+    ASSERT_EQ(top.size(), 2);
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        QAction* menuAction = top[static_cast<int>(m)];
+        EXPECT_EQ(menuAction->objectName(), menus[m][0].name);
+        EXPECT_EQ(menuAction->text(), QString::fromUtf8(menus[m][0].caption));
+        ASSERT_NE(menuAction->menu(), nullptr);
+        const QList<QAction*> items = menuAction->menu()->actions();
+        ASSERT_EQ(items.size(), static_cast<int>(menus[m].size() - 1));
+        for (std::size_t i = 1; i < menus[m].size(); ++i) {
+            const Item& item = menus[m][i];
+            QAction* action = items[static_cast<int>(i - 1)];
+            SCOPED_TRACE(item.name);
+            EXPECT_EQ(action->objectName(), item.name);
+            EXPECT_EQ(action->isSeparator(), item.caption == nullptr);
+            if (item.caption) {
+                EXPECT_EQ(action->text(), QString::fromUtf8(item.caption));
+            }
+            EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(item.shortcut)));
+        }
+    }
+}
+
+TEST_F(SingleWindow, F5StartsAGame) {
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(Timer1().Enabled());
+    EXPECT_EQ(Timer1().Interval(), 300);
+    // The frame outline, its white inside, and the O in columns 5 and 6 of rows 1 and 2.
+    EXPECT_EQ(GamePixel(3, 3), Black);
+    EXPECT_EQ(GamePixel(205, 3), Black);
+    EXPECT_EQ(GamePixel(3, 405), Black);
+    EXPECT_EQ(GamePixel(205, 405), Black);
+    EXPECT_EQ(GamePixel(4, 4), White);
+    EXPECT_EQ(CellFill(5, 1), PaletteColor(9));
+    EXPECT_EQ(CellFill(6, 2), PaletteColor(9));
+    EXPECT_EQ(CellFill(4, 1), White);
+    for (GameLabel label : {GameLabel::LabNext, GameLabel::Labscore, GameLabel::Labline,
+                            GameLabel::LabSpeed, GameLabel::LabStartLine})
+        EXPECT_TRUE(window->Label(label)->isVisible());
+    for (GameLabel label : {GameLabel::LabShowScore, GameLabel::LabShowLine,
+                            GameLabel::LabShowSpeed, GameLabel::LabShowStartLine}) {
+        EXPECT_TRUE(window->Label(label)->isVisible());
+        EXPECT_EQ(window->Label(label)->text(), "0");
+    }
+}
+
+TEST_F(SingleWindow, ArrowsMoveWhateverShiftOrCtrlAndUpDoesNothing) {
+    Press(Qt::Key_F5);
+    Press(Qt::Key_Left);
+    EXPECT_EQ(window->Game().Field().ItemX, -1);
+    EXPECT_EQ(CellFill(4, 1), PaletteColor(9));
+    EXPECT_EQ(CellFill(6, 1), White);
+    Press(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(window->Game().Field().ItemX, -2);
+    Press(Qt::Key_Right, Qt::ControlModifier);
+    Press(Qt::Key_Right);
+    EXPECT_EQ(window->Game().Field().ItemX, 0);
+
+    window->Game().Field().ItemType = 1; // a T turns visibly
+    window->Game().Field().GetItemData();
+    Press(Qt::Key_Up);
+    EXPECT_EQ(window->Game().Field().ItemState, 0);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(window->Game().Field().ItemState, 1);
+}
+
+TEST_F(SingleWindow, DownDropsFastUntilReleasedOnTheField) {
+    ModBlock::Speed = 3;
+    Press(Qt::Key_F5);
+    QWidget* gameArea = window->GameArea();
+    QTest::keyPress(gameArea, Qt::Key_Down);
+    EXPECT_EQ(Timer1().Interval(), 10);
+    EXPECT_TRUE(Timer1().Enabled());
+    // An auto-repeat release is not a release.
+    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(gameArea, &repeatRelease);
+    EXPECT_EQ(Timer1().Interval(), 10);
+    QTest::keyRelease(gameArea, Qt::Key_Down);
+    EXPECT_EQ(Timer1().Interval(), 210);
+    EXPECT_TRUE(Timer1().Enabled());
+
+    QTest::keyPress(gameArea, Qt::Key_Down);
+    // Released while the preview holds the focus, the fast drop stays.
+    window->NextArea()->setFocus();
+    QTest::keyRelease(window->NextArea(), Qt::Key_Down);
+    EXPECT_EQ(Timer1().Interval(), 10);
+}
+
+TEST_F(SingleWindow, F8StopsAndRightResumes) {
+    Press(Qt::Key_F5);
+    Press(Qt::Key_F8);
+    EXPECT_FALSE(Timer1().Enabled());
+    Press(Qt::Key_Right);
+    EXPECT_EQ(window->Game().Field().ItemX, 1);
+    EXPECT_TRUE(Timer1().Enabled());
+}
+
+TEST_F(SingleWindow, TheRankingStopsTheGameAndShowsItsWindow) {
+    Press(Qt::Key_F5);
+    Action("GamePhb")->trigger();
+    EXPECT_FALSE(Timer1().Enabled());
+    EXPECT_NE(RankingWindow(), nullptr);
+    for (const char* name : {"option", "helpzt", "about"}) {
+        Timer1().SetEnabled(true);
+        Action(name)->trigger();
+        EXPECT_FALSE(Timer1().Enabled()) << name;
+    }
+}
+
+TEST_F(SingleWindow, GameOverOpensTheRanking) {
+    Press(Qt::Key_F5);
+    // A stack up to row 3 leaves the next item no room: no points, so no name is asked.
+    Playfield& field = window->Game().Field();
+    for (int row = 3; row <= 20; ++row)
+        for (int column = 1; column <= 10; ++column)
+            field.SetBoardData(row, column, column == 3 ? 0 : 1);
+    random.Push(0.0f);
+    window->Game().Tick();
+    EXPECT_FALSE(Timer1().Enabled());
+    EXPECT_NE(RankingWindow(), nullptr);
+}
+
+// Closing the window or the exit command leaves the event loop at once, although the
+// hidden two-player window and the ranking window still exist.
+TEST_F(SingleWindow, CloseAndExitEndTheProgram) {
+    for (bool useExit : {false, true}) {
+        SCOPED_TRACE(useExit ? "exit" : "close");
+        Action("GamePhb")->trigger();
+        ASSERT_NE(RankingWindow(), nullptr);
+        QTimer::singleShot(0, window.get(), [this, useExit] {
+            if (useExit)
+                Action("exit")->trigger();
+            else
+                window->close();
+        });
+        // Should the program not end, this fails instead of hanging.
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        window->show();
+    }
+}
+
+} // namespace
