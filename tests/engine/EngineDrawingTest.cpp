@@ -11,6 +11,7 @@ namespace {
 constexpr Rgb Marker = MakeRgb(1, 2, 3);
 constexpr Rgb Blue = MakeRgb(0, 0, 255);
 constexpr Rgb Red = MakeRgb(255, 0, 0);
+constexpr Rgb Green = MakeRgb(0, 255, 0);
 
 // One block as its pixel classes: K black, D dark grey, L light grey, F fill.
 const char* const BlockPattern[19] = {
@@ -234,17 +235,17 @@ TEST(EngineDrawing, FillColourIsReadAtEveryBlock) {
     rig.field.GetNextItemData();
     rig.fill = Red;
     rig.field.DrawBack();
-    rig.fill = Blue;
+    rig.fill = Green;
     rig.field.ShowItem();
     rig.field.ShowNextItem();
     const auto centre = [&](int column, int row) {
         return rig.game.Pixel(20 * (column - 1) + 14, 20 * (row - 1) + 14);
     };
     EXPECT_EQ(centre(2, 18), Red) << "locked blocks keep their colour";
-    EXPECT_EQ(centre(5, 1), Blue);
-    EXPECT_EQ(rig.next.Pixel(39, 29), Blue);
+    EXPECT_EQ(centre(5, 1), Green);
+    EXPECT_EQ(rig.next.Pixel(39, 29), Green);
     rig.field.DrawBack();
-    EXPECT_EQ(centre(2, 18), Blue) << "and take the new one at the next redraw";
+    EXPECT_EQ(centre(2, 18), Green) << "and take the new one at the next redraw";
 
     // A colour that changes after every block shows the order: rows, then columns.
     int asked = 0;

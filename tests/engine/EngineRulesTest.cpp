@@ -317,8 +317,8 @@ TEST(EnginePlayfield, TakeNextItemDrawsShapeThenStateAndPaintsNothing) {
     PlaceItem(rig.field, 1, 1, 3, 12);
     rig.field.NextItemType = 4;
     rig.field.NextItemState = 3;
-    rig.random.Push(RandomFor(2, 7));
-    rig.random.Push(RandomFor(1, 4));
+    rig.random.Push(RandomFor(5, 7));
+    rig.random.Push(RandomFor(0, 4));
     const QImage game = rig.game.Image().copy(), next = rig.next.Image().copy();
     rig.field.TakeNextItem();
     EXPECT_EQ(rig.field.ItemX, 0);
@@ -326,9 +326,9 @@ TEST(EnginePlayfield, TakeNextItemDrawsShapeThenStateAndPaintsNothing) {
     EXPECT_EQ(rig.field.ItemType, 4);
     EXPECT_EQ(rig.field.ItemState, 3);
     EXPECT_EQ(rig.field.ItemData, ItemCellsOf(4, 3));
-    EXPECT_EQ(rig.field.NextItemType, 2);
-    EXPECT_EQ(rig.field.NextItemState, 1);
-    EXPECT_EQ(rig.field.NextItemData, ItemCellsOf(2, 1));
+    EXPECT_EQ(rig.field.NextItemType, 5);
+    EXPECT_EQ(rig.field.NextItemState, 0);
+    EXPECT_EQ(rig.field.NextItemData, ItemCellsOf(5, 0));
     EXPECT_EQ(rig.random.Draws, 2);
     EXPECT_EQ(rig.game.Image(), game);
     EXPECT_EQ(rig.next.Image(), next);
@@ -386,6 +386,22 @@ public:
     int Redraws = 0;
 };
 
+// Row clearing whose cue breaks out after more rows than a field holds, so that a clear
+// that never ends fails the test instead of hanging it; gives -1 then.
+int ClearLineOrGiveUp(Playfield& field, const std::function<void()>& cue = {}) {
+    int cues = 0;
+    try {
+        return field.ClearLine([&] {
+            if (++cues > 40)
+                throw cues;
+            if (cue)
+                cue();
+        });
+    } catch (int) {
+        return -1;
+    }
+}
+
 struct ClearCase {
     const char* name;
     Picture before, after; // bottom rows; everything above is empty
@@ -426,7 +442,7 @@ TEST(EngineRowClearing, RemovesFullRowsFromTheBottomUp) {
         field.LineCount = 7;
         field.Score = 1000;
         std::vector<int> redrawsAtCue;
-        const int rows = field.ClearLine([&] { redrawsAtCue.push_back(surface.Redraws); });
+        const int rows = ClearLineOrGiveUp(field, [&] { redrawsAtCue.push_back(surface.Redraws); });
         EXPECT_EQ(rows, c.rows);
         Picture expected = EmptyField;
         for (std::size_t i = 0; i < c.after.size(); ++i)
@@ -450,7 +466,7 @@ TEST(EngineRowClearing, FullTopRowsEndAndLeaveAnEmptyTop) {
     Picture board = {"##########", "##########", "#........."};
     board.resize(20, ".........#");
     SetInner(rig.field, board);
-    EXPECT_EQ(rig.field.ClearLine(), 2);
+    EXPECT_EQ(ClearLineOrGiveUp(rig.field), 2);
     Picture expected = {"..........", "..........", "#........."};
     expected.resize(20, ".........#");
     EXPECT_EQ(InnerPicture(rig.field, 1, false), expected);
