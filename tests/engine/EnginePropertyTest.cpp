@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -32,8 +34,40 @@ private:
     std::uint64_t m_state;
 };
 
+// A field surface that keeps only the centre pixel of each cell box: enough to see what a
+// cell shows, and cheap enough for a long walk under the sanitizers.
+class CentreSurface : public Surface {
+public:
+    CentreSurface() {
+        for (auto& row : m_centres)
+            row.fill(White);
+    }
+    int Width() const override { return 210; }
+    int Height() const override { return 410; }
+    void FillRect(int x1, int y1, int x2, int y2, Rgb colour) override {
+        // Cell c has its centre at x = 20 (c - 1) + 14, and likewise for rows.
+        const auto first = [](int from) { return Ceil(from - 14) + 1; };
+        const auto last = [](int to) { return Floor(to - 14) + 1; };
+        for (int row = std::max(first(y1), 1); row <= std::min(last(y2), 20); ++row)
+            for (int column = std::max(first(x1), 1); column <= std::min(last(x2), 10); ++column)
+                m_centres[row - 1][column - 1] = colour;
+    }
+    void OutlineRect(int x1, int y1, int x2, int y2, Rgb colour) override {
+        FillRect(x1, y1, x2, y1, colour);
+        FillRect(x1, y2, x2, y2, colour);
+        FillRect(x1, y1, x1, y2, colour);
+        FillRect(x2, y1, x2, y2, colour);
+    }
+    Rgb Centre(int row, int column) const { return m_centres[row - 1][column - 1]; }
+
+private:
+    static int Floor(int v) { return v >= 0 ? v / 20 : -((-v + 19) / 20); }
+    static int Ceil(int v) { return -Floor(-v); }
+    std::array<std::array<Rgb, 10>, 20> m_centres;
+};
+
 // Empty when the playfield keeps its invariants, else what is wrong.
-std::string Broken(const Playfield& field, const ImageSurface& surface, Rgb fill) {
+std::string Broken(const Playfield& field, const CentreSurface& surface, Rgb fill) {
     for (int row = Playfield::FirstRow; row <= Playfield::LastRow; ++row)
         for (int column = Playfield::FirstColumn; column <= Playfield::LastColumn; ++column) {
             const int cell = field.BoardData(row, column);
@@ -50,7 +84,7 @@ std::string Broken(const Playfield& field, const ImageSurface& surface, Rgb fill
             return "item outside the field at " + std::to_string(row) + "," +
                    std::to_string(column);
         // The falling item is always on screen, over whatever lies under it.
-        if (surface.Pixel(20 * (column - 1) + 14, 20 * (row - 1) + 14) != fill)
+        if (surface.Centre(row, column) != fill)
             return "item not drawn at " + std::to_string(row) + "," + std::to_string(column);
     }
     return {};
@@ -58,7 +92,8 @@ std::string Broken(const Playfield& field, const ImageSurface& surface, Rgb fill
 
 TEST(EngineProperty, RandomGamesKeepTheFieldSound) {
     SeededRandom random(20240611);
-    ImageSurface game(210, 410), next(101, 111);
+    CentreSurface game;
+    ImageSurface next(101, 111);
     const Rgb fill = MakeRgb(0, 0, 255);
     InitItemTable();
     Playfield field(random, PlayfieldView{&game, &next, [&] { return fill; }});
