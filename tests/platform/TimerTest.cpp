@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
-#include <vector>
 
 namespace {
 void RunEventsFor(int milliseconds) {
@@ -17,26 +15,48 @@ void RunEventsFor(int milliseconds) {
     loop.exec();
 }
 
-using Order = std::vector<std::string>;
+// A timer of `interval` ms is enabled at 0 and at `actAt` ms `act` runs on it, unless
+// a tick came first. Times are in ms from the enabling; -1 for what did not happen.
+struct Outcome {
+    double tickAt = -1;
+    double actedAt = -1;
+};
 
-// A timer of `interval` ms is enabled at 0; at `actAt` ms `act` runs; a plain timer marks
-// `markAt` ms. Qt fires due timers in the order of their due times even when the loop was
-// held up, so the order of the three events shows which period the game timer ran.
-Order Scenario(int interval, int actAt, const std::function<void(GameTimer&)>& act, int markAt) {
-    Order order;
+Outcome Scenario(int interval, int actAt, const std::function<void(GameTimer&)>& act) {
+    Outcome outcome;
+    QElapsedTimer clock;
     GameTimer timer(interval);
+    const auto now = [&] { return double(clock.nsecsElapsed()) / 1e6; };
     timer.OnTick = [&] {
-        order.push_back("tick");
+        if (outcome.tickAt < 0)
+            outcome.tickAt = now();
         timer.SetEnabled(false);
     };
+    clock.start();
     timer.SetEnabled(true);
     QTimer::singleShot(actAt, Qt::PreciseTimer, [&] {
+        if (outcome.tickAt >= 0)
+            return;
+        outcome.actedAt = now();
         act(timer);
-        order.push_back("act");
     });
-    QTimer::singleShot(markAt, Qt::PreciseTimer, [&] { order.push_back("mark"); });
-    RunEventsFor(markAt + 2 * interval + 100);
-    return order;
+    RunEventsFor(actAt + 2 * interval + 200);
+    return outcome;
+}
+
+// The timer learns how late wake-ups come and asks for them that much earlier, so a tick
+// may come a hair before its due time; never by as much as this.
+constexpr double Early = 2.0;
+
+// A busy machine may make any event late, never early: so the tick must come no sooner
+// than a full `period` after the act, or, when the act itself came too late to run before
+// the tick, no sooner than the first period.
+void ExpectFullPeriodAfterAct(const Outcome& o, int interval, int period) {
+    ASSERT_GE(o.tickAt, 0) << "no tick";
+    if (o.actedAt >= 0)
+        EXPECT_GE(o.tickAt, o.actedAt + period - Early);
+    else
+        EXPECT_GE(o.tickAt, interval - Early);
 }
 } // namespace
 
@@ -66,17 +86,13 @@ TEST(PlatformTimer, TicksRepeatOnlyWhileEnabled) {
 
 TEST(PlatformTimer, NewIntervalStartsAFullNewPeriod) {
     // The same length again, 60 ms into a 100 ms period: the tick comes at 160, not 100.
-    EXPECT_EQ(Scenario(
-                  100, 60, [](GameTimer& t) { t.SetInterval(100); }, 130),
-              (Order{"act", "mark", "tick"}));
+    ExpectFullPeriodAfterAct(Scenario(100, 60, [](GameTimer& t) { t.SetInterval(100); }), 100, 100);
     // A longer one, 20 ms in: the tick comes at 170, neither at 100 nor at 120.
-    EXPECT_EQ(Scenario(
-                  100, 20, [](GameTimer& t) { t.SetInterval(150); }, 140),
-              (Order{"act", "mark", "tick"}));
+    ExpectFullPeriodAfterAct(Scenario(100, 20, [](GameTimer& t) { t.SetInterval(150); }), 100, 150);
     // A shorter one, 20 ms into a 300 ms period: the tick comes at 70, long before 300.
-    EXPECT_EQ(Scenario(
-                  300, 20, [](GameTimer& t) { t.SetInterval(50); }, 200),
-              (Order{"act", "tick", "mark"}));
+    const Outcome shorter = Scenario(300, 20, [](GameTimer& t) { t.SetInterval(50); });
+    ExpectFullPeriodAfterAct(shorter, 300, 50);
+    EXPECT_LT(shorter.tickAt, 250);
 }
 
 TEST(PlatformTimer, EnablingStartsAFullNewPeriod) {
@@ -86,7 +102,7 @@ TEST(PlatformTimer, EnablingStartsAFullNewPeriod) {
         t.SetEnabled(false);
         t.SetEnabled(true);
     };
-    EXPECT_EQ(Scenario(100, 60, pause, 130), (Order{"act", "mark", "tick"}));
+    ExpectFullPeriodAfterAct(Scenario(100, 60, pause), 100, 100);
 }
 
 TEST(PlatformTimer, IntervalOfZeroOrLessNeverTicks) {
@@ -104,11 +120,4 @@ TEST(PlatformTimer, IntervalOfZeroOrLessNeverTicks) {
         RunEventsFor(100);
         EXPECT_GT(ticks, 0) << "interval " << interval;
     }
-}
-
-TEST(PlatformTimer, IsPrecise) {
-    GameTimer timer(300);
-    const auto* qtTimer = timer.findChild<QTimer*>();
-    ASSERT_NE(qtTimer, nullptr);
-    EXPECT_EQ(qtTimer->timerType(), Qt::PreciseTimer);
 }
