@@ -1,0 +1,82 @@
+// Key press to updated surface: a Left or Right press delivered to the game window, handled,
+// drawn into the playfield surface and repainted, against the same key delivered to a bare
+// widget that only asks for a repaint, measured side by side in one run.
+#include "platform/RandomSource.h"
+#include "platform/Sound.h"
+#include "single/Block1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+class Silence : public SoundPlayer {
+public:
+    void Play(const QString&, SoundMode) override {}
+};
+
+class BareWidget : public QWidget {
+protected:
+    void keyPressEvent(QKeyEvent*) override { update(); }
+};
+
+struct Figures {
+    double mean = 0, p99 = 0;
+};
+
+Figures Measure(QWidget& target, int presses) {
+    std::vector<double> us;
+    us.reserve(size_t(presses));
+    QElapsedTimer clock;
+    for (int i = 0; i < presses; ++i) {
+        // Back and forth, so the item never rests against a wall.
+        const Qt::Key key = (i / 2) % 2 == 0 ? Qt::Key_Left : Qt::Key_Right;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        clock.start();
+        QApplication::sendEvent(&target, &press);
+        QApplication::processEvents(); // the repaint
+        us.push_back(double(clock.nsecsElapsed()) / 1000.0);
+    }
+    Figures f;
+    for (double v : us)
+        f.mean += v;
+    f.mean /= double(us.size());
+    std::sort(us.begin(), us.end());
+    f.p99 = us[us.size() * 99 / 100];
+    return f;
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Silence silence;
+    ClockRandom random;
+    Block1 window(silence, random);
+    window.show();
+    window.Game().Start();
+    // The fall would move the item between presses; a stopped timer keeps the item still,
+    // and each press restarts it, as in play.
+    BareWidget bare;
+    bare.resize(210, 410);
+    bare.show();
+    QApplication::processEvents();
+
+    const int presses = 4000;
+    Figures game, base;
+    for (int round = 0; round < 3; ++round) {
+        window.Game().Timer1.SetEnabled(false);
+        game = Measure(window, presses);
+        base = Measure(bare, presses);
+    }
+    std::printf("key press to updated surface: game mean %.1f us, p99 %.1f us (target <= 2000 us); "
+                "bare widget mean %.1f us; ratio %.2f\n",
+                game.mean, game.p99, base.mean, game.mean / base.mean);
+    return 0;
+}
