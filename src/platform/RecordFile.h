@@ -25,6 +25,7 @@ public:
     // first and is cut off again when it fails, so a failed write leaves the records that
     // were stored before as they were, unless the disk fails in the middle of a rewrite.
     bool WriteRecords(int first, std::span<const Record> records);
+    qint64 Size() const { return m_file.isOpen() ? m_file.size() : 0; }
     void Close();
 
 private:
