@@ -1,5 +1,6 @@
 #include "Fonts.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QStringList>
 
@@ -9,4 +10,13 @@ void InstallFontSubstitutions() {
     QFont::insertSubstitutions(QStringLiteral("宋体"), serif);
     QFont::insertSubstitutions(QStringLiteral("黑体"), sans);
     QFont::insertSubstitutions(QStringLiteral("微软繁琥珀"), sans);
+
+    // Menus and dialogs take the application's face: the same Song face as the windows, as
+    // on the systems the game was made for. A face without Chinese would make every Chinese
+    // glyph a fallback search, and a second face would be a second large font to load.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    QFont font = QApplication::font();
+    font.setFamilies(serif);
+    QApplication::setFont(font);
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLibrary>
 #include <QTimer>
 
 #include <SDL.h>
@@ -26,6 +27,59 @@ struct Cue {
     int durationMs = 0;
 };
 
+// SDL is loaded at the first sound. Linked in, it and the thirty-odd libraries it brings
+// would cost every start of the game several milliseconds before its window shows.
+#define PELMORA_SDL_FUNCTIONS(X)                                                                   \
+    X(SetHint)                                                                                     \
+    X(InitSubSystem)                                                                               \
+    X(QuitSubSystem)                                                                               \
+    X(OpenAudioDevice)                                                                             \
+    X(CloseAudioDevice)                                                                            \
+    X(PauseAudioDevice)                                                                            \
+    X(QueueAudio)                                                                                  \
+    X(ClearQueuedAudio)                                                                            \
+    X(GetQueuedAudioSize)                                                                          \
+    X(RWFromFile)                                                                                  \
+    X(LoadWAV_RW)                                                                                  \
+    X(FreeWAV)                                                                                     \
+    X(NewAudioStream)                                                                              \
+    X(AudioStreamPut)                                                                              \
+    X(AudioStreamFlush)                                                                            \
+    X(AudioStreamAvailable)                                                                        \
+    X(AudioStreamGet)                                                                              \
+    X(FreeAudioStream)
+
+struct SdlApi {
+#define PELMORA_SDL_POINTER(name) decltype(&SDL_##name) name = nullptr;
+    PELMORA_SDL_FUNCTIONS(PELMORA_SDL_POINTER)
+#undef PELMORA_SDL_POINTER
+    bool loaded = false;
+};
+
+// The library's functions, or nullptr when there is no SDL to be had: then nothing sounds.
+const SdlApi* Sdl() {
+    static const SdlApi api = [] {
+        SdlApi a;
+        QLibrary library;
+        library.setFileNameAndVersion(QStringLiteral("SDL2-2.0"), 0);
+        if (!library.load()) {
+            library.setFileName(QStringLiteral("SDL2"));
+            if (!library.load())
+                return a;
+        }
+        bool all = true;
+#define PELMORA_SDL_RESOLVE(name)                                                                  \
+    a.name = reinterpret_cast<decltype(a.name)>(library.resolve("SDL_" #name));                    \
+    all = all && a.name != nullptr;
+        PELMORA_SDL_FUNCTIONS(PELMORA_SDL_RESOLVE)
+#undef PELMORA_SDL_RESOLVE
+        // The library stays loaded for the rest of the run, as it would have if linked.
+        a.loaded = all;
+        return a;
+    }();
+    return api.loaded ? &api : nullptr;
+}
+
 // Cues are bare names in the working directory, never paths.
 bool IsBareName(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
@@ -35,6 +89,7 @@ bool IsBareName(const QString& name) {
 } // namespace
 
 struct SdlSoundPlayer::Device {
+    const SdlApi* sdl = nullptr; // set by the first open that found the library
     bool subsystemUp = false;
     SDL_AudioDeviceID id = 0;
     SDL_AudioSpec spec{};
@@ -53,9 +108,15 @@ struct SdlSoundPlayer::Device {
             return true;
         if (sinceFailure.isValid() && sinceFailure.elapsed() < RetryDelayMs)
             return false;
+        if (sdl == nullptr)
+            sdl = Sdl();
+        if (sdl == nullptr) {
+            sinceFailure.start();
+            return false;
+        }
         // SDL would otherwise take over Ctrl+C and the termination signal from the game.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
             sinceFailure.start();
             return false;
         }
@@ -64,15 +125,15 @@ struct SdlSoundPlayer::Device {
         want.format = AUDIO_S16SYS;
         want.channels = 2;
         want.samples = 512;
-        id =
-            SDL_OpenAudioDevice(nullptr, 0, &want, &spec,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        id = sdl->OpenAudioDevice(nullptr, 0, &want, &spec,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
+                                      SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
         if (id == 0 || spec.freq <= 0 || spec.channels == 0) {
             if (id != 0)
-                SDL_CloseAudioDevice(id);
+                sdl->CloseAudioDevice(id);
             id = 0;
             // Some back ends keep a hot-plug thread while the subsystem is up.
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl->QuitSubSystem(SDL_INIT_AUDIO);
             sinceFailure.start();
             return false;
         }
@@ -86,10 +147,10 @@ struct SdlSoundPlayer::Device {
     void Close() {
         closeTimer.stop();
         if (id != 0)
-            SDL_CloseAudioDevice(id);
+            sdl->CloseAudioDevice(id);
         id = 0;
         if (subsystemUp)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl->QuitSubSystem(SDL_INIT_AUDIO);
         subsystemUp = false;
     }
 
@@ -106,20 +167,22 @@ struct SdlSoundPlayer::Device {
         Uint8* buffer = nullptr;
         Uint32 length = 0;
         const QByteArray path = QFile::encodeName(fileName);
-        if (SDL_LoadWAV(path.constData(), &source, &buffer, &length) == nullptr)
+        if (sdl->LoadWAV_RW(sdl->RWFromFile(path.constData(), "rb"), 1, &source, &buffer,
+                            &length) == nullptr)
             return nullptr;
         Cue cue;
-        SDL_AudioStream* stream = SDL_NewAudioStream(source.format, source.channels, source.freq,
-                                                     spec.format, spec.channels, spec.freq);
-        if (stream != nullptr && SDL_AudioStreamPut(stream, buffer, int(length)) == 0 &&
-            SDL_AudioStreamFlush(stream) == 0) {
-            cue.samples.resize(size_t(std::max(SDL_AudioStreamAvailable(stream), 0)));
-            const int got = SDL_AudioStreamGet(stream, cue.samples.data(), int(cue.samples.size()));
+        SDL_AudioStream* stream = sdl->NewAudioStream(source.format, source.channels, source.freq,
+                                                      spec.format, spec.channels, spec.freq);
+        if (stream != nullptr && sdl->AudioStreamPut(stream, buffer, int(length)) == 0 &&
+            sdl->AudioStreamFlush(stream) == 0) {
+            cue.samples.resize(size_t(std::max(sdl->AudioStreamAvailable(stream), 0)));
+            const int got =
+                sdl->AudioStreamGet(stream, cue.samples.data(), int(cue.samples.size()));
             cue.samples.resize(got > 0 ? size_t(got) : 0);
         }
         if (stream != nullptr)
-            SDL_FreeAudioStream(stream);
-        SDL_FreeWAV(buffer);
+            sdl->FreeAudioStream(stream);
+        sdl->FreeWAV(buffer);
         const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
         if (cue.samples.empty() || frameBytes <= 0)
             return nullptr;
@@ -144,7 +207,7 @@ bool SdlSoundPlayer::IsDeviceOpen() const {
 }
 
 bool SdlSoundPlayer::IsPlaying() const {
-    return m_device->id != 0 && SDL_GetQueuedAudioSize(m_device->id) > 0;
+    return m_device->id != 0 && m_device->sdl->GetQueuedAudioSize(m_device->id) > 0;
 }
 
 void SdlSoundPlayer::Play(const QString& fileName, SoundMode mode) {
@@ -153,23 +216,23 @@ void SdlSoundPlayer::Play(const QString& fileName, SoundMode mode) {
     // One sound at a time: a new call stops the one playing, even one that cannot play.
     if (!IsBareName(fileName) || !QFileInfo(fileName).isFile()) {
         if (device.id != 0)
-            SDL_ClearQueuedAudio(device.id);
+            device.sdl->ClearQueuedAudio(device.id);
         return;
     }
     if (!device.Open())
         return;
-    SDL_ClearQueuedAudio(device.id);
+    device.sdl->ClearQueuedAudio(device.id);
     const Cue* cue = device.Load(fileName);
     if (cue == nullptr) {
         device.CloseAfter(0);
         return;
     }
     const auto started = Clock::now();
-    if (SDL_QueueAudio(device.id, cue->samples.data(), Uint32(cue->samples.size())) != 0) {
+    if (device.sdl->QueueAudio(device.id, cue->samples.data(), Uint32(cue->samples.size())) != 0) {
         device.CloseAfter(0);
         return;
     }
-    SDL_PauseAudioDevice(device.id, 0);
+    device.sdl->PauseAudioDevice(device.id, 0);
     device.CloseAfter(cue->durationMs);
     if (mode != SoundMode::Sync)
         return;
@@ -178,7 +241,7 @@ void SdlSoundPlayer::Play(const QString& fileName, SoundMode mode) {
     // than the sound lasts: a stuck device must not hang the game.
     const auto deadline = started + std::chrono::milliseconds(cue->durationMs);
     while (Clock::now() < deadline) {
-        if (SDL_GetQueuedAudioSize(device.id) == 0) {
+        if (device.sdl->GetQueuedAudioSize(device.id) == 0) {
             const auto tail = Clock::now() + std::chrono::milliseconds(device.BufferMs());
             std::this_thread::sleep_until(std::min(tail, deadline));
             break;
