@@ -3,6 +3,7 @@
 // widget that only asks for a repaint, measured side by side in one run.
 #include "platform/RandomSource.h"
 #include "platform/Sound.h"
+#include "platform/SurfaceWidget.h"
 #include "single/Block1.h"
 
 #include <QApplication>
@@ -26,11 +27,27 @@ protected:
     void keyPressEvent(QKeyEvent*) override { update(); }
 };
 
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
 struct Figures {
     double mean = 0, p99 = 0;
 };
 
-Figures Measure(QWidget& target, int presses) {
+// From the press to the end of the repaint of `painted`.
+Figures Measure(QWidget& target, QWidget& painted, int presses) {
+    PaintCounter counter(painted);
     std::vector<double> us;
     us.reserve(size_t(presses));
     QElapsedTimer clock;
@@ -38,9 +55,11 @@ Figures Measure(QWidget& target, int presses) {
         // Back and forth, so the item never rests against a wall.
         const Qt::Key key = (i / 2) % 2 == 0 ? Qt::Key_Left : Qt::Key_Right;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        const int paints = counter.Paints;
         clock.start();
         QApplication::sendEvent(&target, &press);
-        QApplication::processEvents(); // the repaint
+        for (int spin = 0; spin < 1000 && counter.Paints == paints; ++spin)
+            QApplication::processEvents();
         us.push_back(double(clock.nsecsElapsed()) / 1000.0);
     }
     Figures f;
@@ -72,8 +91,8 @@ int main(int argc, char* argv[]) {
     Figures game, base;
     for (int round = 0; round < 3; ++round) {
         window.Game().Timer1.SetEnabled(false);
-        game = Measure(window, presses);
-        base = Measure(bare, presses);
+        game = Measure(window, *window.GameArea(), presses);
+        base = Measure(bare, bare, presses);
     }
     std::printf("key press to updated surface: game mean %.1f us, p99 %.1f us (target <= 2000 us); "
                 "bare widget mean %.1f us; ratio %.2f\n",

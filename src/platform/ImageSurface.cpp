@@ -20,8 +20,11 @@ void ImageSurface::FillRect(int x1, int y1, int x2, int y2, Rgb colour) {
     if (left > right || top > bottom)
         return;
     const QRgb pixel = 0xff000000u | colour;
+    // One look-up of the pixels per rectangle; scanLine() would check for sharing per row.
+    uchar* const bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
     for (int y = top; y <= bottom; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
         std::fill(line + left, line + right + 1, pixel);
     }
     Changed(QRect(QPoint(left, top), QPoint(right, bottom)));

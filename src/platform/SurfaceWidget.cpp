@@ -18,5 +18,16 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
 }
 
 void SurfaceWidget::Changed(const QRect& rect) {
-    update(rect);
+    // A redraw of the field paints some 2,600 rectangles, and Qt's dirty-region bookkeeping
+    // for each would cost twenty times the painting. They are gathered instead and handed
+    // over once, when the event loop next runs, which is also when Qt would paint them.
+    const bool first = m_changed.isEmpty();
+    m_changed |= rect;
+    if (first)
+        QMetaObject::invokeMethod(this, &SurfaceWidget::FlushChanges, Qt::QueuedConnection);
+}
+
+void SurfaceWidget::FlushChanges() {
+    update(m_changed);
+    m_changed = QRect();
 }

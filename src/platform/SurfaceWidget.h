@@ -14,4 +14,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void Changed(const QRect& rect) override;
+
+private:
+    void FlushChanges();
+
+    QRect m_changed; // what was drawn since the last hand-over to Qt
 };
