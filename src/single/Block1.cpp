@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
@@ -43,6 +44,13 @@ Block1::Block1(SoundPlayer& sound, RandomSource& random, QWidget* parent)
     // The menu items carry the names of the menus they open.
     m_ui->Game->menuAction()->setObjectName(QStringLiteral("Game"));
     m_ui->help->menuAction()->setObjectName(QStringLiteral("help"));
+
+    // The menus in the face of the labels, as on the systems the game was made for; it also
+    // spares the start-up a search for a face that has the menus' Chinese characters.
+    const QFont menuFont(QStringLiteral("宋体"), 9);
+    for (QWidget* menu : {static_cast<QWidget*>(m_ui->menubar), static_cast<QWidget*>(m_ui->Game),
+                          static_cast<QWidget*>(m_ui->help)})
+        menu->setFont(menuFont);
 
     QWidget* client = m_ui->centralwidget;
     QPalette white = client->palette();
