@@ -34,6 +34,13 @@ namespace {
 // The two drawing surfaces, in pixels of the client area.
 constexpr QRect GameAreaPlace{20, 20, 210, 410};
 constexpr QRect NextAreaPlace{240, 60, 111, 111};
+
+// The keys the game acts on. Every other key goes on as usual after the window has seen
+// it, so that Tab still moves the focus and Alt still reaches the menu bar.
+bool IsGameKey(int code) {
+    return code == KeyCode::Left || code == KeyCode::Right || code == KeyCode::Down ||
+           code == KeyCode::Space;
+}
 } // namespace
 
 Block1::Block1(SoundPlayer& sound, RandomSource& random, QWidget* parent)
@@ -156,22 +163,26 @@ void Block1::ShowFrmPhb() {
 
 bool Block1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        m_game->KeyDown(VirtualKey(*static_cast<QKeyEvent*>(event)));
-        // The surfaces have no keys of their own; the window has handled it.
-        return true;
+        const int code = VirtualKey(*static_cast<QKeyEvent*>(event));
+        m_game->KeyDown(code);
+        return IsGameKey(code);
     }
     if (event->type() == QEvent::KeyRelease && watched == m_gameArea) {
         const auto& key = *static_cast<QKeyEvent*>(event);
+        const int code = VirtualKey(key);
         if (IsRealRelease(key))
-            m_game->KeyUp(VirtualKey(key));
-        return true;
+            m_game->KeyUp(code);
+        return IsGameKey(code);
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void Block1::keyPressEvent(QKeyEvent* event) {
-    // Reached only when no surface holds the focus.
-    m_game->KeyDown(VirtualKey(*event));
+    // A key that a surface with the focus let through has been seen already.
+    QWidget* focus = focusWidget();
+    if (focus != m_gameArea && focus != m_nextArea)
+        m_game->KeyDown(VirtualKey(*event));
+    QMainWindow::keyPressEvent(event);
 }
 
 void Block1::closeEvent(QCloseEvent* event) {

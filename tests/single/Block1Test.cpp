@@ -211,6 +211,11 @@ TEST_F(SingleWindow, ArrowsMoveWhateverShiftOrCtrlAndUpDoesNothing) {
     EXPECT_EQ(window->Game().Field().ItemState, 0);
     Press(Qt::Key_Space);
     EXPECT_EQ(window->Game().Field().ItemState, 1);
+
+    // With no surface in focus the window still sees the key, once.
+    window->GameArea()->clearFocus();
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    EXPECT_EQ(window->Game().Field().ItemX, -1);
 }
 
 TEST_F(SingleWindow, DownDropsFastUntilReleasedOnTheField) {
@@ -229,8 +234,9 @@ TEST_F(SingleWindow, DownDropsFastUntilReleasedOnTheField) {
     EXPECT_TRUE(Timer1().Enabled());
 
     QTest::keyPress(gameArea, Qt::Key_Down);
-    // Released while the preview holds the focus, the fast drop stays.
-    window->NextArea()->setFocus();
+    // Released while the preview holds the focus (Tab moves it there), the fast drop stays.
+    QTest::keyClick(gameArea, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window->NextArea());
     QTest::keyRelease(window->NextArea(), Qt::Key_Down);
     EXPECT_EQ(Timer1().Interval(), 10);
 }
