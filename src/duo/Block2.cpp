@@ -1,5 +1,7 @@
 #include "Block2.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -17,4 +19,10 @@ Block2::Block2(QWidget* parent)
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
+}
+
+void Block2::closeEvent(QCloseEvent* event) {
+    // Closing either game window ends the program at once.
+    event->accept();
+    QCoreApplication::exit(0);
 }

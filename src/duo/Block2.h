@@ -11,4 +11,7 @@ public:
 
     static constexpr int ClientWidth = 704;
     static constexpr int ClientHeight = 453;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 };
