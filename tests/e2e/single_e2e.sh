@@ -40,6 +40,12 @@ echo "window $id at $x,$y, $width x $height"
 menubar=$((height - 453))
 [ "$menubar" -ge 10 ] && [ "$menubar" -le 60 ] || fail "client height $height is not 453 + a menu bar"
 
+# The window asks for no taskbar button of its own.
+if command -v xprop >/dev/null 2>&1; then
+    xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+        fail "the window does not ask to be kept off the taskbar"
+fi
+
 xdotool windowfocus --sync "$id" || fail "cannot focus the window"
 xdotool key F5
 # Long enough to draw, short enough that the item is still near the top.
