@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -273,6 +274,29 @@ TEST_F(SingleWindow, GameOverOpensTheRanking) {
     window->Game().Tick();
     EXPECT_FALSE(Timer1().Enabled());
     EXPECT_NE(RankingWindow(), nullptr);
+}
+
+TEST_F(SingleWindow, GameOverWithPointsAsksForTheNameAndEntersIt) {
+    Press(Qt::Key_F5);
+    Playfield& field = window->Game().Field();
+    for (int row = 3; row <= 20; ++row)
+        for (int column = 1; column <= 10; ++column)
+            field.SetBoardData(row, column, column == 3 ? 0 : 1);
+    field.Score = 100;
+    field.LineCount = 1;
+    random.Push(0.0f);
+    QString promptTitle;
+    QTimer::singleShot(0, [&promptTitle] {
+        if (QWidget* prompt = QApplication::activeModalWidget()) {
+            promptTitle = prompt->windowTitle();
+            prompt->close();
+        }
+    });
+    window->Game().Tick();
+    EXPECT_EQ(promptTitle, QStringLiteral("恭喜恭喜"));
+    EXPECT_EQ(QFileInfo(QStringLiteral("record.sav")).size(), 250);
+    EXPECT_NE(RankingWindow(), nullptr);
+    EXPECT_FALSE(Timer1().Enabled());
 }
 
 // Closing the window or the exit command leaves the event loop at once, although the
