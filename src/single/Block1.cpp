@@ -4,6 +4,8 @@
 
 #include "duo/Block2.h"
 #include "engine/ItemTable.h"
+#include "info/FrmAbout.h"
+#include "info/FrmHelp.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/KeyCodes.h"
@@ -16,7 +18,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFont>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
@@ -51,13 +52,6 @@ Block1::Block1(SoundPlayer& sound, RandomSource& random, QWidget* parent)
     // The menu items carry the names of the menus they open.
     m_ui->Game->menuAction()->setObjectName(QStringLiteral("Game"));
     m_ui->help->menuAction()->setObjectName(QStringLiteral("help"));
-
-    // The menus in the face of the labels, as on the systems the game was made for; it also
-    // spares the start-up a search for a face that has the menus' Chinese characters.
-    const QFont menuFont(QStringLiteral("宋体"), 9);
-    for (QWidget* menu : {static_cast<QWidget*>(m_ui->menubar), static_cast<QWidget*>(m_ui->Game),
-                          static_cast<QWidget*>(m_ui->help)})
-        menu->setFont(menuFont);
 
     QWidget* client = m_ui->centralwidget;
     QPalette white = client->palette();
@@ -129,11 +123,11 @@ void Block1::ConnectMenu() {
     });
     connect(m_ui->helpzt, &QAction::triggered, this, [&timer] {
         timer.SetEnabled(false);
-        // The help window is shown here once it exists.
+        ShowFrmHelp();
     });
     connect(m_ui->about, &QAction::triggered, this, [&timer] {
         timer.SetEnabled(false);
-        // The About window is shown here once it exists.
+        ShowFrmAbout();
     });
 }
 

@@ -27,11 +27,15 @@ public:
     void Play(const QString&, SoundMode) override {}
 };
 
-QWidget* RankingWindow() {
+QWidget* ShownWindow(const QString& title) {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->windowTitle() == QStringLiteral("游戏排行榜"))
+        if (widget->isVisible() && widget->windowTitle() == title)
             return widget;
     return nullptr;
+}
+
+QWidget* RankingWindow() {
+    return ShownWindow(QStringLiteral("游戏排行榜"));
 }
 
 // A shown window in a scratch working directory, so that record.sav lands there.
@@ -251,15 +255,24 @@ TEST_F(SingleWindow, F8StopsAndRightResumes) {
     EXPECT_TRUE(Timer1().Enabled());
 }
 
-TEST_F(SingleWindow, TheRankingStopsTheGameAndShowsItsWindow) {
+TEST_F(SingleWindow, WindowCommandsStopTheGameAndShowTheirWindows) {
+    struct Command {
+        const char* action;
+        const char* title; // nullptr: its window comes with the options dialog's wiring
+    };
+    const Command commands[] = {
+        {"GamePhb", "游戏排行榜"}, {"helpzt", "帮助"}, {"about", "作者简介"}, {"option", nullptr}};
     Press(Qt::Key_F5);
-    Action("GamePhb")->trigger();
-    EXPECT_FALSE(Timer1().Enabled());
-    EXPECT_NE(RankingWindow(), nullptr);
-    for (const char* name : {"option", "helpzt", "about"}) {
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.action);
         Timer1().SetEnabled(true);
-        Action(name)->trigger();
-        EXPECT_FALSE(Timer1().Enabled()) << name;
+        Action(command.action)->trigger();
+        EXPECT_FALSE(Timer1().Enabled());
+        if (command.title) {
+            QWidget* shown = ShownWindow(QString::fromUtf8(command.title));
+            ASSERT_NE(shown, nullptr);
+            shown->close();
+        }
     }
 }
 
