@@ -172,10 +172,9 @@ bool Block1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Block1::keyPressEvent(QKeyEvent* event) {
-    // A key that a surface with the focus let through has been seen already.
-    QWidget* focus = focusWidget();
-    if (focus != m_gameArea && focus != m_nextArea)
-        m_game->KeyDown(VirtualKey(*event));
+    // Keys sent to the window itself. A key a surface let through arrives here a second
+    // time, but only the game's own keys do anything, and those the surfaces keep.
+    m_game->KeyDown(VirtualKey(*event));
     QMainWindow::keyPressEvent(event);
 }
 

@@ -217,10 +217,12 @@ TEST_F(SingleWindow, ArrowsMoveWhateverShiftOrCtrlAndUpDoesNothing) {
     Press(Qt::Key_Space);
     EXPECT_EQ(window->Game().Field().ItemState, 1);
 
-    // With no surface in focus the window still sees the key, once.
-    window->GameArea()->clearFocus();
+    // A key sent to the window itself acts once, whether a surface holds the focus or not.
     QTest::keyClick(window.get(), Qt::Key_Left);
     EXPECT_EQ(window->Game().Field().ItemX, -1);
+    window->GameArea()->clearFocus();
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    EXPECT_EQ(window->Game().Field().ItemX, -2);
 }
 
 TEST_F(SingleWindow, DownDropsFastUntilReleasedOnTheField) {
