@@ -14,6 +14,7 @@
 #include "platform/SurfaceWidget.h"
 #include "scores/FrmPhb.h"
 #include "scores/HighScores.h"
+#include "settings/FrmOption.h"
 #include "settings/ModBlock.h"
 
 #include <QApplication>
@@ -108,9 +109,9 @@ void Block1::CentreOnScreen() {
 void Block1::ConnectMenu() {
     GameTimer& timer = m_game->Timer1;
     connect(m_ui->start, &QAction::triggered, this, [this] { m_game->Start(); });
-    connect(m_ui->option, &QAction::triggered, this, [&timer] {
+    connect(m_ui->option, &QAction::triggered, this, [this, &timer] {
         timer.SetEnabled(false);
-        // The options dialog is shown here once it exists.
+        ShowFrmOption([this](int playerCount) { SwitchWindows(playerCount); });
     });
     connect(m_ui->GamePause, &QAction::triggered, this, [&timer] { timer.SetEnabled(false); });
     connect(m_ui->GamePhb, &QAction::triggered, this, [this, &timer] {
@@ -129,6 +130,21 @@ void Block1::ConnectMenu() {
         timer.SetEnabled(false);
         ShowFrmAbout();
     });
+}
+
+void Block1::SwitchWindows(int playerCount) {
+    if (playerCount == 2) {
+        hide();
+        m_block2->show();
+    } else {
+        m_block2->hide();
+        show();
+    }
+}
+
+void Block1::ShowDrawing() {
+    m_gameArea->repaint();
+    m_nextArea->repaint();
 }
 
 QLabel* Block1::Label(GameLabel label) const {

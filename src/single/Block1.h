@@ -38,6 +38,9 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Shows the game window of one or two players and hides the other; both keep their games.
+    void SwitchWindows(int playerCount);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -53,6 +56,7 @@ private:
     void SetCaption(GameLabel label, const QString& text) override;
     void SaveRecord() override;
     void ShowFrmPhb() override;
+    void ShowDrawing() override;
 
     std::unique_ptr<Ui::Block1> m_ui;
     SurfaceWidget* m_gameArea = nullptr;

@@ -29,6 +29,8 @@ int SingleGame::FallInterval() const {
 }
 
 void SingleGame::Play(const char* fileName, bool wait) {
+    if (wait)
+        m_window.ShowDrawing();
     m_sound.Play(QString::fromLatin1(fileName), wait ? SoundMode::Sync : SoundMode::Async);
 }
 

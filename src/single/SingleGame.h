@@ -33,6 +33,9 @@ public:
     virtual void SaveRecord() = 0;
     // The ranking window, shown without blocking.
     virtual void ShowFrmPhb() = 0;
+    // Puts what has been drawn on the screen at once: a cue that plays to its end holds the
+    // event loop, and the player should see the field it sounds for meanwhile.
+    virtual void ShowDrawing() {}
 };
 
 // One single-player game: the start command, the fall tick with its locking, scoring,

@@ -7,6 +7,7 @@
 #include "platform/SurfaceWidget.h"
 #include "settings/ModBlock.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -260,22 +261,46 @@ TEST_F(SingleWindow, F8StopsAndRightResumes) {
 TEST_F(SingleWindow, WindowCommandsStopTheGameAndShowTheirWindows) {
     struct Command {
         const char* action;
-        const char* title; // nullptr: its window comes with the options dialog's wiring
+        const char* title;
     };
-    const Command commands[] = {
-        {"GamePhb", "游戏排行榜"}, {"helpzt", "帮助"}, {"about", "作者简介"}, {"option", nullptr}};
+    const Command commands[] = {{"GamePhb", "游戏排行榜"},
+                                {"helpzt", "帮助"},
+                                {"about", "作者简介"},
+                                {"option", "游戏设定"}};
     Press(Qt::Key_F5);
     for (const Command& command : commands) {
         SCOPED_TRACE(command.action);
         Timer1().SetEnabled(true);
         Action(command.action)->trigger();
         EXPECT_FALSE(Timer1().Enabled());
-        if (command.title) {
-            QWidget* shown = ShownWindow(QString::fromUtf8(command.title));
-            ASSERT_NE(shown, nullptr);
-            shown->close();
-        }
+        QWidget* shown = ShownWindow(QString::fromUtf8(command.title));
+        ASSERT_NE(shown, nullptr);
+        shown->close();
     }
+}
+
+// Confirming the options with two players hides this window and shows the two-player one;
+// one player brings it back. The game here stays as it was, stopped.
+TEST_F(SingleWindow, OptionsSwitchBetweenTheGameWindows) {
+    Press(Qt::Key_F5);
+    const int itemX = window->Game().Field().ItemX;
+    for (const int players : {2, 1}) {
+        SCOPED_TRACE(players);
+        Action("option")->trigger();
+        QWidget* dialog = ShownWindow(QStringLiteral("游戏设定"));
+        ASSERT_NE(dialog, nullptr);
+        auto* choice =
+            dialog->findChild<QAbstractButton*>(players == 2 ? "OpPlayer2" : "OpPlayer1");
+        ASSERT_NE(choice, nullptr);
+        choice->click();
+        auto* ok = dialog->findChild<QAbstractButton*>("Cmd_Ok");
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+        EXPECT_EQ(window->isVisible(), players == 1);
+        EXPECT_EQ(window->TwoPlayerWindow()->isVisible(), players == 2);
+    }
+    EXPECT_FALSE(Timer1().Enabled());
+    EXPECT_EQ(window->Game().Field().ItemX, itemX);
 }
 
 TEST_F(SingleWindow, GameOverOpensTheRanking) {

@@ -149,8 +149,8 @@ TEST(SingleGameLock, TableOfLocks) {
     }
 }
 
-// The row cues hold the game one after the other; the next item is drawn only after the
-// four-row cue has played.
+// The row cues hold the game one after the other, each with the field it sounds for on the
+// screen; the next item is drawn only after the four-row cue has played.
 TEST(SingleGameLock, FourRowsPlayInOrderBeforeTheNextItemIsDrawn) {
     SingleRig rig;
     rig.StartWith(O, 0, T, 0);
@@ -163,10 +163,11 @@ TEST(SingleGameLock, FourRowsPlayInOrderBeforeTheNextItemIsDrawn) {
     rig.game.Tick();
 
     const EventLog expected = {
-        "blockchm.wav Sync", "GameArea",      "blockchm.wav Sync", "GameArea",
-        "blockchm.wav Sync", "GameArea",      "blockchm.wav Sync", "GameArea",
-        "blockhjl.wav Sync", "LabShowLine=4", "LabShowScore=1600", "LabShowSpeed=0",
-        "GameArea",          "NextArea",
+        "ShowDrawing",       "blockchm.wav Sync", "GameArea",          "ShowDrawing",
+        "blockchm.wav Sync", "GameArea",          "ShowDrawing",       "blockchm.wav Sync",
+        "GameArea",          "ShowDrawing",       "blockchm.wav Sync", "GameArea",
+        "ShowDrawing",       "blockhjl.wav Sync", "LabShowLine=4",     "LabShowScore=1600",
+        "LabShowSpeed=0",    "GameArea",          "NextArea",
     };
     EXPECT_EQ(rig.log, expected);
     // The field is empty again, and the new falling item stands at the top.

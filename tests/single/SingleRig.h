@@ -62,6 +62,7 @@ public:
         ++Rankings;
         m_log.push_back("FrmPhb");
     }
+    void ShowDrawing() override { m_log.push_back("ShowDrawing"); }
     void Play(const QString& fileName, SoundMode mode) override {
         const std::string entry =
             fileName.toStdString() + (mode == SoundMode::Sync ? " Sync" : " Async");
