@@ -1,0 +1,188 @@
+#include "DuoGame.h"
+
+#include "platform/KeyCodes.h"
+#include "platform/RandomSource.h"
+#include "settings/ModBlock.h"
+
+namespace {
+// Every block of the two-player window is pure blue, whatever the colour setting holds.
+constexpr Rgb DuoFill = MakeRgb(0, 0, 255);
+
+PlayfieldView ViewOf(DuoSurfaces surfaces) {
+    return PlayfieldView{&surfaces.GameArea, &surfaces.NextArea, [] { return DuoFill; }};
+}
+
+// One row of the key table: a move or turn of one player's item, or, with no move, that
+// player's fast drop.
+struct KeyBinding {
+    int key;
+    int player;
+    void (Playfield::*move)();
+};
+
+constexpr KeyBinding KeyTable[] = {
+    {KeyCode::Left, 2, &Playfield::MoveLeft},
+    {KeyCode::Right, 2, &Playfield::MoveRight},
+    {KeyCode::Down, 2, nullptr},
+    {KeyCode::Enter, 2, &Playfield::Rotate},
+    {KeyCode::V, 1, &Playfield::MoveLeft},
+    {KeyCode::N, 1, &Playfield::MoveRight},
+    {KeyCode::B, 1, nullptr},
+    {KeyCode::Q, 1, &Playfield::Rotate},
+};
+
+const KeyBinding* BindingOf(int virtualKey) {
+    for (const KeyBinding& binding : KeyTable)
+        if (binding.key == virtualKey)
+            return &binding;
+    return nullptr;
+}
+
+int Opponent(int player) {
+    return player == 1 ? 2 : 1;
+}
+} // namespace
+
+QString GameOverText(int player) {
+    return player == 1 ? QStringLiteral("对不起！NO.1, 你己经死了")
+                       : QStringLiteral("对不起！NO.2, 你己经死了");
+}
+
+DuoGame::DuoGame(DuoGameWindow& window, DuoSurfaces player1, DuoSurfaces player2,
+                 RandomSource& random)
+    : Timer1(DesignedInterval), Timer2(DesignedInterval), m_window(window), m_random(random),
+      m_field1(random, ViewOf(player1)), m_field2(random, ViewOf(player2)) {
+    Timer1.OnTick = [this] { Tick(1); };
+    Timer2.OnTick = [this] { Tick(2); };
+}
+
+int DuoGame::BaseInterval() const {
+    if (!m_field1.IsSetUp())
+        return DesignedInterval;
+    return m_field1.BaseInterval;
+}
+
+void DuoGame::ShowHsFs(int player) {
+    const Playfield& field = Field(player);
+    m_window.SetCaption(PlayerLabel(DuoLabel::LabShowLine1, player),
+                        QString::number(field.LineCount));
+    m_window.SetCaption(PlayerLabel(DuoLabel::LabShowScore1, player), QString::number(field.Score));
+}
+
+void DuoGame::Start() {
+    m_field1.InitData();
+    m_field2.InitData();
+    for (int player : {1, 2}) {
+        Field(player).DrawFrame();
+        auto label = [player](DuoLabel player1Label) { return PlayerLabel(player1Label, player); };
+        m_window.ShowLabel(label(DuoLabel::LabNext1));
+        m_window.ShowLabel(label(DuoLabel::LabScore1));
+        m_window.ShowLabel(label(DuoLabel::LabShowScore1));
+        m_window.SetCaption(label(DuoLabel::LabShowScore1), QStringLiteral("0"));
+        m_window.ShowLabel(label(DuoLabel::Labline1));
+        m_window.ShowLabel(label(DuoLabel::LabShowLine1));
+        m_window.SetCaption(label(DuoLabel::LabShowLine1), QStringLiteral("0"));
+    }
+    m_field1.DrawBack();
+    m_field2.DrawBack();
+    m_random.Reseed();
+    // The draws interleave the players: both shapes, both states, then the same for the
+    // next items.
+    m_field1.ItemType = RandomIndex(m_random, ShapeCount);
+    m_field2.ItemType = RandomIndex(m_random, ShapeCount);
+    m_field1.ItemState = RandomIndex(m_random, StateCount);
+    m_field2.ItemState = RandomIndex(m_random, StateCount);
+    m_field1.NextItemType = RandomIndex(m_random, ShapeCount);
+    m_field2.NextItemType = RandomIndex(m_random, ShapeCount);
+    m_field1.NextItemState = RandomIndex(m_random, StateCount);
+    m_field2.NextItemState = RandomIndex(m_random, StateCount);
+    m_field1.GetItemData();
+    m_field2.GetItemData();
+    m_field1.GetNextItemData();
+    m_field2.GetNextItemData();
+    m_field1.ShowItem();
+    m_field2.ShowItem();
+    m_field1.ShowNextItem();
+    m_field2.ShowNextItem();
+    Timer1.SetInterval(BaseInterval());
+    Timer2.SetInterval(BaseInterval());
+    Timer1.SetEnabled(true);
+    Timer2.SetEnabled(true);
+}
+
+void DuoGame::Tick(int player) {
+    GameTimer& timer = Timer(player);
+    Playfield& field = Field(player);
+    timer.SetEnabled(false);
+    // A field that no start has set up has nothing to fall; its timer stays off.
+    if (!field.IsSetUp())
+        return;
+    if (field.TestBottom() == 0) {
+        field.FallStep();
+        timer.SetEnabled(true);
+        return;
+    }
+    field.SetFlag();
+    ClearLine(player);
+    field.TakeNextItem();
+    field.ShowItem();
+    field.ShowNextItem();
+    if (field.TestBottom() == 1) {
+        // The match is over: both timers stay off until a key or a start turns them on.
+        Timer1.SetEnabled(false);
+        Timer2.SetEnabled(false);
+        m_window.ShowMessage(GameOverText(player));
+        return;
+    }
+    timer.SetEnabled(true);
+}
+
+void DuoGame::ClearLine(int player) {
+    Playfield& field = Field(player);
+    field.ClearLine();
+    Playfield& opponent = Field(Opponent(player));
+    if (ModBlock::AddLineBasis == 1)
+        Attack(field.LineCount, ModBlock::AddLineLines, opponent);
+    else if (ModBlock::AddLineBasis == 2)
+        Attack(field.Score, ModBlock::AddLineScore, opponent);
+    ShowHsFs(player);
+}
+
+void DuoGame::Attack(std::int32_t& counter, int price, Playfield& opponent) {
+    // The dialog offers no price below one row or 300 points; a smaller one would never
+    // empty the counter, so it buys nothing.
+    if (price < 1)
+        return;
+    while (counter >= price) {
+        opponent.AddLine();
+        counter -= price;
+    }
+}
+
+void DuoGame::KeyDown(int virtualKey) {
+    const KeyBinding* binding = BindingOf(virtualKey);
+    if (!binding)
+        return;
+    GameTimer& timer = Timer(binding->player);
+    if (!binding->move) {
+        timer.SetInterval(FastDropInterval);
+        return;
+    }
+    Playfield& field = Field(binding->player);
+    // Before the first start there is no item to move, and no game to set running.
+    if (!field.IsSetUp())
+        return;
+    timer.SetEnabled(false);
+    (field.*binding->move)();
+    timer.SetEnabled(true);
+}
+
+bool DuoGame::IsGameKey(int virtualKey) {
+    return BindingOf(virtualKey) != nullptr;
+}
+
+void DuoGame::KeyUp(int virtualKey) {
+    const KeyBinding* binding = BindingOf(virtualKey);
+    if (binding && !binding->move)
+        Timer(binding->player).SetInterval(BaseInterval());
+}
