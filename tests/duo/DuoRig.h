@@ -1,0 +1,160 @@
+#pragma once
+
+#include "ScriptedRandom.h"
+#include "duo/DuoGame.h"
+#include "engine/ItemTable.h"
+#include "engine/Playfield.h"
+#include "platform/ImageSurface.h"
+#include "settings/ModBlock.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// One event log for everything the match does to the outside: label changes, messages,
+// reseeds and draws of the random source, and the first of each run of drawing calls on a
+// surface.
+using EventLog = std::vector<std::string>;
+
+// Boards are pictures of the inner area, one string per row: '#' occupied, '.' empty. A
+// picture of n rows stands for rows 21 - n .. 20, so it ends at the floor.
+using Picture = std::vector<std::string>;
+
+inline const char* LabelName(DuoLabel label) {
+    static const char* const names[] = {
+        "LabNext1", "LabScore1", "LabShowScore1", "Labline1", "LabShowLine1",
+        "LabNext2", "LabScore2", "LabShowScore2", "LabLine2", "LabShowLine2"};
+    return names[static_cast<int>(label)];
+}
+
+class LoggingSurface : public ImageSurface {
+public:
+    LoggingSurface(std::string name, int width, int height, EventLog& log)
+        : ImageSurface(width, height), m_name(std::move(name)), m_log(log) {}
+    void FillRect(int x1, int y1, int x2, int y2, Rgb colour) override {
+        Note();
+        ImageSurface::FillRect(x1, y1, x2, y2, colour);
+    }
+    void OutlineRect(int x1, int y1, int x2, int y2, Rgb colour) override {
+        Note();
+        ImageSurface::OutlineRect(x1, y1, x2, y2, colour);
+    }
+
+private:
+    void Note() {
+        if (m_log.empty() || m_log.back() != m_name)
+            m_log.push_back(m_name);
+    }
+    std::string m_name;
+    EventLog& m_log;
+};
+
+class LoggingRandom : public ScriptedRandom {
+public:
+    explicit LoggingRandom(EventLog& log) : m_log(log) {}
+    void Reseed() override {
+        ScriptedRandom::Reseed();
+        m_log.push_back("Reseed");
+    }
+    float Next() override {
+        m_log.push_back("draw");
+        return ScriptedRandom::Next();
+    }
+
+private:
+    EventLog& m_log;
+};
+
+class RecordingWindow : public DuoGameWindow {
+public:
+    RecordingWindow(EventLog& log, DuoGame*& game) : m_log(log), m_game(game) {}
+
+    void ShowLabel(DuoLabel label) override {
+        Shown[label] = true;
+        m_log.push_back(std::string("show ") + LabelName(label));
+    }
+    void SetCaption(DuoLabel label, const QString& text) override {
+        Captions[label] = text;
+        m_log.push_back(std::string(LabelName(label)) + "=" + text.toStdString());
+    }
+    void ShowMessage(const QString& text) override {
+        Messages.push_back(text);
+        m_log.push_back("message");
+        // The box is modal: no tick may come while it is open.
+        TimersOffAtMessage = !m_game->Timer1.Enabled() && !m_game->Timer2.Enabled();
+    }
+
+    std::map<DuoLabel, bool> Shown;
+    std::map<DuoLabel, QString> Captions;
+    std::vector<QString> Messages;
+    bool TimersOffAtMessage = false;
+
+private:
+    EventLog& m_log;
+    DuoGame*& m_game;
+};
+
+// A match on image surfaces, with scripted numbers and a recording window.
+struct DuoRig {
+    DuoRig() {
+        InitItemTable();
+        ModBlock::SetDefaultSettings();
+    }
+
+    // Pushes the numbers of the start's eight draws: both shapes, both states, both next
+    // shapes, both next states.
+    void StartWith(int type1, int state1, int type2, int state2, int next = 6) {
+        for (float r : {RandomFor(type1, ShapeCount), RandomFor(type2, ShapeCount),
+                        RandomFor(state1, StateCount), RandomFor(state2, StateCount),
+                        RandomFor(next, ShapeCount), RandomFor(next, ShapeCount),
+                        RandomFor(0, StateCount), RandomFor(0, StateCount)})
+            random.Push(r);
+        game.Start();
+    }
+    // The numbers of the next item a lock draws.
+    void NextItemWillBe(int type, int state) {
+        random.Push(RandomFor(type, ShapeCount));
+        random.Push(RandomFor(state, StateCount));
+    }
+
+    void Board(int player, const Picture& picture) {
+        Playfield& field = game.Field(player);
+        const int firstRow = Playfield::Rows + 1 - static_cast<int>(picture.size());
+        for (int row = 1; row <= Playfield::Rows; ++row)
+            for (int column = 1; column <= Playfield::Columns; ++column) {
+                const int line = row - firstRow;
+                field.SetBoardData(row, column,
+                                   line >= 0 && picture[line][column - 1] == '#' ? 1 : 0);
+            }
+    }
+    // Rows firstRow..20 of the grid as a picture.
+    Picture BoardPicture(int player, int firstRow) const {
+        Picture picture;
+        for (int row = firstRow; row <= Playfield::Rows; ++row) {
+            std::string line;
+            for (int column = 1; column <= Playfield::Columns; ++column)
+                line += game.Field(player).BoardData(row, column) == 1 ? '#' : '.';
+            picture.push_back(line);
+        }
+        return picture;
+    }
+    void Place(int player, int type, int state, int x, int y) {
+        Playfield& field = game.Field(player);
+        field.ItemType = static_cast<std::int16_t>(type);
+        field.ItemState = static_cast<std::int16_t>(state);
+        field.ItemX = static_cast<std::int16_t>(x);
+        field.ItemY = static_cast<std::int16_t>(y);
+        field.GetItemData();
+    }
+    LoggingSurface& Area(int player) { return player == 1 ? gameArea1 : gameArea2; }
+
+    EventLog log;
+    DuoGame* gamePointer = &game;
+    RecordingWindow window{log, gamePointer};
+    LoggingRandom random{log};
+    LoggingSurface gameArea1{"GameArea1", 210, 410, log};
+    LoggingSurface nextArea1{"NextArea1", 101, 111, log};
+    LoggingSurface gameArea2{"GameArea2", 210, 410, log};
+    LoggingSurface nextArea2{"NextArea2", 101, 111, log};
+    DuoGame game{window, {gameArea1, nextArea1}, {gameArea2, nextArea2}, random};
+};
