@@ -68,8 +68,10 @@ Block2::Block2(std::unique_ptr<RandomSource> ownRandom, RandomSource* random, QW
     for (QLabel* label : m_labels)
         label->hide();
 
-    // The window is as big as its client area plus the menu bar, and no bigger.
+    // The window is as big as its client area plus the menu bar, and no bigger; it takes
+    // that size at once, since it is loaded hidden and centred by it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
 
     DuoGameWindow& asGameWindow = *this;
     m_game = std::make_unique<DuoGame>(asGameWindow, DuoSurfaces{*GameArea(1), *NextArea(1)},
@@ -86,10 +88,8 @@ void Block2::Load() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QSize size = sizeHint();
     const QRect area = screen->geometry();
-    move(area.x() + (area.width() - size.width()) / 2,
-         area.y() + (area.height() - size.height()) / 2);
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void Block2::StopBoth() {

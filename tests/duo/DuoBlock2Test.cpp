@@ -37,6 +37,12 @@ protected:
         InitItemTable();
         ModBlock::SetDefaultSettings();
         window = std::make_unique<Block2>(random);
+        // Loaded hidden, it already has its size and its place in the middle of the screen.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const int menuHeight = window->menuBar()->sizeHint().height();
+        EXPECT_EQ(window->size(), QSize(704, 453 + menuHeight));
+        EXPECT_EQ(window->pos(), QPoint(screen.x() + (screen.width() - 704) / 2,
+                                        screen.y() + (screen.height() - 453 - menuHeight) / 2));
         window->SetMessageBox([this](const QString& text) { messages.push_back(text); });
         window->show();
         window->activateWindow();
