@@ -53,6 +53,8 @@ protected:
             random.Push(r);
     }
     void TearDown() override {
+        // No test here ends a match by accident.
+        EXPECT_TRUE(messages.empty());
         for (const char* title : {"游戏设定", "作者简介"})
             if (QWidget* shown = ShownWindow(QString::fromUtf8(title)))
                 shown->close();
@@ -303,6 +305,17 @@ TEST_F(DuoWindow, F8StopsBothAndVResumesPlayer1Only) {
     Press(Qt::Key_Left);
     EXPECT_EQ(Field(2).ItemX, -1);
     EXPECT_TRUE(Timer(2).Enabled());
+
+    // A key sent to the window itself acts once, whether a surface holds the focus or not.
+    QTest::keyClick(window.get(), Qt::Key_N);
+    EXPECT_EQ(Field(1).ItemX, 0);
+    window->GameArea(1)->clearFocus();
+    QTest::keyClick(window.get(), Qt::Key_N);
+    EXPECT_EQ(Field(1).ItemX, 1);
+    QTest::keyPress(window.get(), Qt::Key_Down);
+    EXPECT_EQ(Timer(2).Interval(), 10);
+    QTest::keyRelease(window.get(), Qt::Key_Down);
+    EXPECT_EQ(Timer(2).Interval(), 300);
 }
 
 TEST_F(DuoWindow, F1DoesNothing) {
