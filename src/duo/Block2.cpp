@@ -2,12 +2,12 @@
 
 #include "ui_Block2.h"
 
-#include "Taskbar.h"
 #include "info/FrmAbout.h"
 #include "platform/Dialogs.h"
 #include "platform/KeyCodes.h"
 #include "platform/RandomSource.h"
 #include "platform/SurfaceWidget.h"
+#include "platform/Taskbar.h"
 #include "settings/FrmOption.h"
 
 #include <QCloseEvent>

@@ -12,6 +12,7 @@
 #include "platform/RandomSource.h"
 #include "platform/Sound.h"
 #include "platform/SurfaceWidget.h"
+#include "platform/Taskbar.h"
 #include "scores/FrmPhb.h"
 #include "scores/HighScores.h"
 #include "settings/FrmOption.h"
@@ -19,18 +20,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-
-#ifdef PELMORA_HAVE_XCB
-#include <QGuiApplication>
-#include <xcb/xcb.h>
-#endif
+#include <cstddef>
 
 namespace {
 // The two drawing surfaces, in pixels of the client area.
@@ -84,16 +79,17 @@ Block1::Block1(SoundPlayer& sound, RandomSource& random, QWidget* parent)
     SingleGameWindow& asGameWindow = *this;
     m_game = std::make_unique<SingleGame>(asGameWindow, *m_gameArea, *m_nextArea, sound, random);
     ConnectMenu();
-    Load();
+    Load(random);
 }
 
 Block1::~Block1() = default;
 
-void Block1::Load() {
+void Block1::Load(RandomSource& random) {
     ModBlock::SetDefaultSettings();
     CentreOnScreen();
     InitItemTable();
-    m_block2 = std::make_unique<Block2>();
+    m_block2 = std::make_unique<Block2>(random);
+    m_block2->SetSwitchWindows([this](int playerCount) { SwitchWindows(playerCount); });
 }
 
 void Block1::CentreOnScreen() {
@@ -203,37 +199,8 @@ void Block1::closeEvent(QCloseEvent* event) {
 
 void Block1::setVisible(bool visible) {
     if (visible && !isVisible())
-        KeepOffTaskbar();
+        KeepOffTaskbar(*this);
     QMainWindow::setVisible(visible);
-}
-
-void Block1::KeepOffTaskbar() {
-#ifdef PELMORA_HAVE_XCB
-    // Only X11 lets a normal window ask for this; the request is made on the unmapped
-    // window, where the window manager reads it when the window is mapped.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection || xcb_connection_has_error(connection))
-        return;
-    const auto window = static_cast<xcb_window_t>(winId());
-    auto intern = [connection](const char* name) -> xcb_atom_t {
-        const xcb_intern_atom_cookie_t cookie =
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return atom;
-    };
-    const xcb_atom_t state = intern("_NET_WM_STATE");
-    const xcb_atom_t skipTaskbar = intern("_NET_WM_STATE_SKIP_TASKBAR");
-    if (window == 0 || state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE)
-        return;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 1,
-                        &skipTaskbar);
-    xcb_flush(connection);
-#endif
 }
 
 int RunPelmora(QApplication& app) {

@@ -47,9 +47,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Load();
+    void Load(RandomSource& random);
     void CentreOnScreen();
-    void KeepOffTaskbar();
     void ConnectMenu();
 
     void ShowLabel(GameLabel label) override;

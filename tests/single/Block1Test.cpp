@@ -129,7 +129,7 @@ TEST_F(SingleWindow, LoadsWithItsLayoutAndNothingRunning) {
     EXPECT_EQ(Timer1().Interval(), 250);
     ASSERT_NE(window->TwoPlayerWindow(), nullptr);
     EXPECT_FALSE(window->TwoPlayerWindow()->isVisible());
-    EXPECT_EQ(window->TwoPlayerWindow()->size(), QSize(704, 453));
+    EXPECT_EQ(window->TwoPlayerWindow()->centralWidget()->size(), QSize(704, 453));
     EXPECT_EQ(window->TwoPlayerWindow()->windowTitle(), "Pelmora");
 }
 
@@ -280,13 +280,18 @@ TEST_F(SingleWindow, WindowCommandsStopTheGameAndShowTheirWindows) {
 }
 
 // Confirming the options with two players hides this window and shows the two-player one;
-// one player brings it back. The game here stays as it was, stopped.
+// one player, confirmed from the two-player window's own menu, brings it back. The game
+// here stays as it was, stopped.
 TEST_F(SingleWindow, OptionsSwitchBetweenTheGameWindows) {
     Press(Qt::Key_F5);
     const int itemX = window->Game().Field().ItemX;
     for (const int players : {2, 1}) {
         SCOPED_TRACE(players);
-        Action("option")->trigger();
+        QWidget* from = players == 2 ? static_cast<QWidget*>(window.get())
+                                     : static_cast<QWidget*>(window->TwoPlayerWindow());
+        QAction* option = from->findChild<QAction*>(QStringLiteral("option"));
+        ASSERT_NE(option, nullptr);
+        option->trigger();
         QWidget* dialog = ShownWindow(QStringLiteral("游戏设定"));
         ASSERT_NE(dialog, nullptr);
         auto* choice =
