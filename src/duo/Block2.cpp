@@ -8,14 +8,13 @@
 #include "platform/RandomSource.h"
 #include "platform/SurfaceWidget.h"
 #include "platform/Taskbar.h"
+#include "platform/WindowPlacement.h"
 #include "settings/FrmOption.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QScreen>
 
 namespace {
 // The drawing surfaces, in pixels of the client area, in the order the window keeps them.
@@ -85,11 +84,7 @@ Block2::Block2(std::unique_ptr<RandomSource> ownRandom, RandomSource* random, QW
 Block2::~Block2() = default;
 
 void Block2::Load() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    CentreOnScreen(*this, size());
 }
 
 void Block2::StopBoth() {

@@ -1,7 +1,6 @@
 #include "info/InfoWindow.h"
+#include "platform/WindowPlacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 Qt::WindowFlags InfoWindowFlags() {
     return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -11,10 +10,5 @@ Qt::WindowFlags InfoWindowFlags() {
 void SetUpInfoWindow(QWidget* window) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setFixedSize(window->size());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        const QSize outer = window->frameGeometry().size();
-        window->move(area.x() + (area.width() - outer.width()) / 2,
-                     area.y() + (area.height() - outer.height()) / 2);
-    }
+    CentreOnScreen(*window, window->frameGeometry().size());
 }

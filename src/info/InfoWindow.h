@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WindowPlacement.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -20,10 +22,6 @@ template <class Form> QWidget* ShowOrRaise(QPointer<Form>& slot) {
         slot->show();
         return slot;
     }
-    if (slot->isMinimized())
-        slot->showNormal();
-    slot->show();
-    slot->raise();
-    slot->activateWindow();
+    BringToFront(*slot);
     return slot;
 }

@@ -1,10 +1,9 @@
 #include "scores/FrmPhb.h"
 
+#include "platform/WindowPlacement.h"
 #include "ui_FrmPhb.h"
 
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 
 #include <vector>
 
@@ -39,12 +38,7 @@ FrmPhb::FrmPhb(QWidget* parent)
 FrmPhb::~FrmPhb() = default;
 
 void FrmPhb::Load() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        const QSize outer = frameGeometry().size();
-        move(area.x() + (area.width() - outer.width()) / 2,
-             area.y() + (area.height() - outer.height()) / 2);
-    }
+    CentreOnScreen(*this, frameGeometry().size());
     ShowTable();
 }
 
@@ -85,10 +79,6 @@ QWidget* ShowFrmPhb() {
         window->show();
         return window;
     }
-    if (window->isMinimized())
-        window->showNormal();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    BringToFront(*window);
     return window;
 }

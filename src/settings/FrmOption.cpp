@@ -5,11 +5,10 @@
 #include "platform/GameTimer.h"
 #include "platform/Palette.h"
 #include "platform/SurfaceWidget.h"
+#include "platform/WindowPlacement.h"
 #include "settings/ModBlock.h"
 
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 
 #include <utility>
 
@@ -132,13 +131,7 @@ void FrmOption::Load() {
 }
 
 void FrmOption::CentreOnScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2,
-         area.y() + (area.height() - outer.height()) / 2);
+    ::CentreOnScreen(*this, frameGeometry().size());
 }
 
 void FrmOption::SetPlayerState(int playerCount) {
@@ -194,10 +187,6 @@ QWidget* ShowFrmOption(std::function<void(int playerCount)> switchWindows) {
         window->show();
         return window;
     }
-    if (window->isMinimized())
-        window->showNormal();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    BringToFront(*window);
     return window;
 }

@@ -13,6 +13,7 @@
 #include "platform/Sound.h"
 #include "platform/SurfaceWidget.h"
 #include "platform/Taskbar.h"
+#include "platform/WindowPlacement.h"
 #include "scores/FrmPhb.h"
 #include "scores/HighScores.h"
 #include "settings/FrmOption.h"
@@ -20,10 +21,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QScreen>
 
 #include <cstddef>
 
@@ -93,13 +92,7 @@ void Block1::Load(RandomSource& random) {
 }
 
 void Block1::CentreOnScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QSize size = sizeHint();
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - size.width()) / 2,
-         area.y() + (area.height() - size.height()) / 2);
+    ::CentreOnScreen(*this, sizeHint());
 }
 
 void Block1::ConnectMenu() {
