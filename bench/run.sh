@@ -5,7 +5,7 @@ set -eu
 build="$(cd "${1:-build}" && pwd)"
 status=0
 for b in "$build"/bench/*/bench_*; do
-    [ -x "$b" ] || continue
+    [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     (cd "$build" && "$b") || status=1
 done
