@@ -11,6 +11,7 @@ libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-14-dev
 fonts-noto-cjk
 xvfb xauth imagemagick x11-utils xdotool libxcb1-dev
+python3
 "
 
 missing=""
