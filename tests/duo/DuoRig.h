@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoggingSurface.h"
+
 #include "ScriptedRandom.h"
 #include "duo/DuoGame.h"
 #include "engine/ItemTable.h"
@@ -11,10 +13,9 @@
 #include <string>
 #include <vector>
 
-// One event log for everything the match does to the outside: label changes, messages,
-// reseeds and draws of the random source, and the first of each run of drawing calls on a
+// The event log (LoggingSurface.h) holds everything the match does to the outside: label changes,
+// messages, reseeds and draws of the random source, and the first of each run of drawing calls on a
 // surface.
-using EventLog = std::vector<std::string>;
 
 // Boards are pictures of the inner area, one string per row: '#' occupied, '.' empty. A
 // picture of n rows stands for rows 21 - n .. 20, so it ends at the floor.
@@ -26,28 +27,6 @@ inline const char* LabelName(DuoLabel label) {
         "LabNext2", "LabScore2", "LabShowScore2", "LabLine2", "LabShowLine2"};
     return names[static_cast<int>(label)];
 }
-
-class LoggingSurface : public ImageSurface {
-public:
-    LoggingSurface(std::string name, int width, int height, EventLog& log)
-        : ImageSurface(width, height), m_name(std::move(name)), m_log(log) {}
-    void FillRect(int x1, int y1, int x2, int y2, Rgb colour) override {
-        Note();
-        ImageSurface::FillRect(x1, y1, x2, y2, colour);
-    }
-    void OutlineRect(int x1, int y1, int x2, int y2, Rgb colour) override {
-        Note();
-        ImageSurface::OutlineRect(x1, y1, x2, y2, colour);
-    }
-
-private:
-    void Note() {
-        if (m_log.empty() || m_log.back() != m_name)
-            m_log.push_back(m_name);
-    }
-    std::string m_name;
-    EventLog& m_log;
-};
 
 class LoggingRandom : public ScriptedRandom {
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Iconv.h"
+
 // Helpers shared by the help and About window tests.
 
 #include <QApplication>
@@ -17,21 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-// Code page 936 bytes from the system's iconv, not from the game's own encoder.
-inline QByteArray IconvGbk(const QString& text) {
-    QProcess iconv;
-    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                                          QStringLiteral("-t"), QStringLiteral("GBK")});
-    if (!iconv.waitForStarted())
-        return QByteArray("<iconv missing>");
-    iconv.write(text.toUtf8());
-    iconv.closeWriteChannel();
-    iconv.waitForFinished();
-    if (iconv.exitCode() != 0)
-        return QByteArray("<iconv failed>");
-    return iconv.readAllStandardOutput();
-}
 
 // Every test works in a fresh working directory of its own and starts without open windows.
 class InfoDirTest : public ::testing::Test {

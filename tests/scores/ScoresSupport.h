@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Iconv.h"
+
 // Helpers shared by the high-score tests. They build record.sav bytes their own way
 // (QDataStream, iconv), not through the game's encoder, so that both can be compared.
 
@@ -24,21 +26,6 @@
 // Today as the file stores it, counted here without the game's date helpers.
 inline double TodayAsStored() {
     return static_cast<double>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
-}
-
-// Code page 936 bytes from the system's iconv.
-inline QByteArray IconvGbk(const QString& text) {
-    QProcess iconv;
-    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                                          QStringLiteral("-t"), QStringLiteral("GBK")});
-    if (!iconv.waitForStarted())
-        return QByteArray("<iconv missing>");
-    iconv.write(text.toUtf8());
-    iconv.closeWriteChannel();
-    iconv.waitForFinished();
-    if (iconv.exitCode() != 0)
-        return QByteArray("<iconv failed>");
-    return iconv.readAllStandardOutput();
 }
 
 // One 50-byte record: name bytes padded with spaces to 10, then the numbers little-endian,

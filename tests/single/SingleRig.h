@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoggingSurface.h"
+
 #include "ScriptedRandom.h"
 #include "engine/ItemTable.h"
 #include "engine/Playfield.h"
@@ -12,9 +14,8 @@
 #include <string>
 #include <vector>
 
-// One event log for everything the game does to the outside: sounds, label writes, the
-// game-over steps, and the first of each run of drawing calls on a surface.
-using EventLog = std::vector<std::string>;
+// The event log (LoggingSurface.h) holds everything the game does to the outside: sounds, label
+// writes, the game-over steps, and the first of each run of drawing calls on a surface.
 
 inline const char* LabelName(GameLabel label) {
     static const char* const names[] = {"LabNext",      "Labscore",     "LabShowScore",
@@ -22,28 +23,6 @@ inline const char* LabelName(GameLabel label) {
                                         "LabShowSpeed", "LabStartLine", "LabShowStartLine"};
     return names[static_cast<int>(label)];
 }
-
-class LoggingSurface : public ImageSurface {
-public:
-    LoggingSurface(std::string name, int width, int height, EventLog& log)
-        : ImageSurface(width, height), m_name(std::move(name)), m_log(log) {}
-    void FillRect(int x1, int y1, int x2, int y2, Rgb colour) override {
-        Note();
-        ImageSurface::FillRect(x1, y1, x2, y2, colour);
-    }
-    void OutlineRect(int x1, int y1, int x2, int y2, Rgb colour) override {
-        Note();
-        ImageSurface::OutlineRect(x1, y1, x2, y2, colour);
-    }
-
-private:
-    void Note() {
-        if (m_log.empty() || m_log.back() != m_name)
-            m_log.push_back(m_name);
-    }
-    std::string m_name;
-    EventLog& m_log;
-};
 
 class RecordingWindow : public SingleGameWindow, public SoundPlayer {
 public:

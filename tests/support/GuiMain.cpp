@@ -1,12 +1,12 @@
+// Window tests need an application object. They run on Qt's offscreen platform, also when
+// CTest only lists them, with the game's font substitutions as at start-up.
 #include "platform/Fonts.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
-// The ranking window needs an application object; the tests run headless, also when
-// CTest only lists them.
-int main(int argc, char** argv) {
+int main(int argc, char* argv[]) {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

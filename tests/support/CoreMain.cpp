@@ -1,4 +1,4 @@
-// The game cycle's tests need Qt's event machinery for the fall timer, but no window.
+// The game cycles' tests need Qt's event machinery for the fall timers, but no window.
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
