@@ -28,7 +28,7 @@ bench: build
 	xvfb-run -a -s "-screen 0 1024x768x24" sh bench/run.sh $(BUILD)
 
 format:
-	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	git ls-files --cached --others --exclude-standard '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

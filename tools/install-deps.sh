@@ -8,7 +8,7 @@ build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools libgl-dev
 libsdl2-dev
 libgtest-dev libgmock-dev libbenchmark-dev
-clang libclang-rt-14-dev
+clang libclang-rt-dev clang-format
 fonts-noto-cjk
 xvfb xauth imagemagick x11-utils xdotool libxcb1-dev
 python3

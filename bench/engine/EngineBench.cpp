@@ -1,10 +1,10 @@
 // Redraw costs of the engine, each against a plain fill of the same 210 x 410 surface
 // measured in the same run.
+#include "core/Palette.h"
+#include "core/RandomSource.h"
 #include "engine/ItemTable.h"
 #include "engine/Playfield.h"
 #include "platform/ImageSurface.h"
-#include "platform/Palette.h"
-#include "platform/RandomSource.h"
 
 #include <benchmark/benchmark.h>
 

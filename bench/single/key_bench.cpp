@@ -1,7 +1,8 @@
 // Key press to updated surface: a Left or Right press delivered to the game window, handled,
 // drawn into the playfield surface and repainted, against the same key delivered to a bare
 // widget that only asks for a repaint, measured side by side in one run.
-#include "platform/RandomSource.h"
+#include "app/GameWindows.h"
+#include "platform/ClockRandom.h"
 #include "platform/Sound.h"
 #include "platform/SurfaceWidget.h"
 #include "single/Block1.h"
@@ -77,7 +78,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     Silence silence;
     ClockRandom random;
-    Block1 window(silence, random);
+    GameWindows windows(silence, random);
+    Block1& window = windows.SinglePlayerWindow();
     window.show();
     window.Game().Start();
     // The fall would move the item between presses; a stopped timer keeps the item still,

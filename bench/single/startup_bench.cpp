@@ -106,7 +106,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char* argv[]) {
     const std::string game = argc > 1 ? argv[1] : "./pelmora";
-    const std::string baseline = argc > 2 ? argv[2] : "./bench/single/bare_window";
+    const std::string baseline = argc > 2 ? argv[2] : "./bench/single/baseline_bare_window";
     const int runs = argc > 3 ? std::atoi(argv[3]) : 9;
 
     std::vector<double> gameMs, baseMs, gameKb, baseKb, gameIdle, baseIdle;

@@ -1,11 +1,11 @@
-#include "Block2.h"
+#include "duo/Block2.h"
 
 #include "ui_Block2.h"
 
 #include "info/FrmAbout.h"
+#include "platform/ClockRandom.h"
 #include "platform/Dialogs.h"
 #include "platform/KeyCodes.h"
-#include "platform/RandomSource.h"
 #include "platform/SurfaceWidget.h"
 #include "platform/Taskbar.h"
 #include "platform/WindowPlacement.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DuoGame.h"
+#include "duo/DuoGame.h"
 
 #include <QMainWindow>
 

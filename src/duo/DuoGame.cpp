@@ -1,7 +1,7 @@
-#include "DuoGame.h"
+#include "duo/DuoGame.h"
 
+#include "core/RandomSource.h"
 #include "platform/KeyCodes.h"
-#include "platform/RandomSource.h"
 #include "settings/ModBlock.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "BlockDrawing.h"
+#include "engine/BlockDrawing.h"
 
-#include "platform/Palette.h"
+#include "core/Palette.h"
 
 void DrawBlock(Surface& surface, const CellBox& box, Rgb fill) {
     surface.OutlineRect(box.X1, box.Y1, box.X2, box.Y2, Black);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Surface.h"
+#include "core/Surface.h"
 
 // Pixel boxes of the cells and the blocks painted into them. A cell box is 19 x 19 pixels,
 // both corners included, and boxes repeat every 20 pixels, so one pixel stays free between

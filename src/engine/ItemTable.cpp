@@ -1,4 +1,4 @@
-#include "ItemTable.h"
+#include "engine/ItemTable.h"
 
 std::int16_t ItemTable[ShapeCount][StateCount][4][2] = {};
 

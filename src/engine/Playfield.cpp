@@ -1,8 +1,8 @@
-#include "Playfield.h"
+#include "engine/Playfield.h"
 
-#include "BlockDrawing.h"
-#include "platform/Palette.h"
-#include "platform/RandomSource.h"
+#include "core/Palette.h"
+#include "core/RandomSource.h"
+#include "engine/BlockDrawing.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ItemTable.h"
-#include "platform/Surface.h"
+#include "core/Surface.h"
+#include "engine/ItemTable.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,6 @@
 #include "info/InfoWindow.h"
 #include "platform/WindowPlacement.h"
 
-
 Qt::WindowFlags InfoWindowFlags() {
     return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;

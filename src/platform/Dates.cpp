@@ -1,4 +1,4 @@
-#include "Dates.h"
+#include "platform/Dates.h"
 
 #include <QLocale>
 

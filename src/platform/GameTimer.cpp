@@ -1,4 +1,4 @@
-#include "GameTimer.h"
+#include "platform/GameTimer.h"
 
 #include <QSocketNotifier>
 

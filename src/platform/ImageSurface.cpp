@@ -1,4 +1,4 @@
-#include "ImageSurface.h"
+#include "platform/ImageSurface.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Surface.h"
+#include "core/Surface.h"
 
 #include <QImage>
 #include <QRect>

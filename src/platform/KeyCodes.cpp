@@ -1,4 +1,4 @@
-#include "KeyCodes.h"
+#include "platform/KeyCodes.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "SurfaceWidget.h"
+#include "platform/SurfaceWidget.h"
 
 #include <QPaintEvent>
 #include <QPainter>

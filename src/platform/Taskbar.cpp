@@ -1,4 +1,4 @@
-#include "Taskbar.h"
+#include "platform/Taskbar.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "TextFile.h"
+#include "platform/TextFile.h"
 
 bool TextFile::Open(const QString& name) {
     Close();

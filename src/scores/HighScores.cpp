@@ -1,7 +1,6 @@
 #include "scores/HighScores.h"
 
 #include "platform/Dates.h"
-#include "platform/Dialogs.h"
 #include "platform/Gbk.h"
 
 #include <bit>
@@ -132,12 +131,6 @@ QString PhbDateText(double date) {
 PhbRowText RowText(const PhbRecord& record) {
     return {record.Name, QString::number(record.Score), QString::number(record.Lines),
             PhbDateText(record.Date)};
-}
-
-NamePrompt InputBoxPrompt(QWidget* parent) {
-    return [parent](const QString& prompt, const QString& title, const QString& defaultText) {
-        return InputBox(parent, prompt, title, defaultText);
-    };
 }
 
 void SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePrompt& askName) {

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <functional>
 
-class QWidget;
-
 // The high-score file, in the working directory.
 inline const QString RecordFileName = QStringLiteral("record.sav");
 constexpr int PlaceCount = 5;
@@ -33,9 +31,6 @@ using NamePrompt =
 // Enters a finished game into record.sav when it beats a stored place, asking for the
 // name at most once. A file that cannot be written leaves the stored table as it was.
 void SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePrompt& askName);
-
-// The name prompt of the game: the modal input box over parent.
-NamePrompt InputBoxPrompt(QWidget* parent);
 
 // A typed name as the file can hold it: cut after the last whole character whose code page
 // 936 form fits in 10 bytes, characters the code page lacks as "?", padded to 10 characters.

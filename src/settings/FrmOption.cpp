@@ -2,8 +2,8 @@
 
 #include "ui_FrmOption.h"
 
+#include "core/Palette.h"
 #include "platform/GameTimer.h"
-#include "platform/Palette.h"
 #include "platform/SurfaceWidget.h"
 #include "platform/WindowPlacement.h"
 #include "settings/ModBlock.h"

@@ -1,4 +1,4 @@
-#include "ModBlock.h"
+#include "settings/ModBlock.h"
 
 namespace ModBlock {
 void SetDefaultSettings() {

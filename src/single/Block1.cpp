@@ -1,23 +1,17 @@
-#include "Block1.h"
+#include "single/Block1.h"
 
 #include "ui_Block1.h"
 
-#include "duo/Block2.h"
-#include "engine/ItemTable.h"
 #include "info/FrmAbout.h"
 #include "info/FrmHelp.h"
-#include "platform/Dialogs.h"
-#include "platform/Fonts.h"
 #include "platform/KeyCodes.h"
-#include "platform/RandomSource.h"
-#include "platform/Sound.h"
 #include "platform/SurfaceWidget.h"
 #include "platform/Taskbar.h"
 #include "platform/WindowPlacement.h"
 #include "scores/FrmPhb.h"
 #include "scores/HighScores.h"
+#include "scores/InputBoxPrompt.h"
 #include "settings/FrmOption.h"
-#include "settings/ModBlock.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -78,18 +72,9 @@ Block1::Block1(SoundPlayer& sound, RandomSource& random, QWidget* parent)
     SingleGameWindow& asGameWindow = *this;
     m_game = std::make_unique<SingleGame>(asGameWindow, *m_gameArea, *m_nextArea, sound, random);
     ConnectMenu();
-    Load(random);
 }
 
 Block1::~Block1() = default;
-
-void Block1::Load(RandomSource& random) {
-    ModBlock::SetDefaultSettings();
-    CentreOnScreen();
-    InitItemTable();
-    m_block2 = std::make_unique<Block2>(random);
-    m_block2->SetSwitchWindows([this](int playerCount) { SwitchWindows(playerCount); });
-}
 
 void Block1::CentreOnScreen() {
     ::CentreOnScreen(*this, sizeHint());
@@ -100,7 +85,10 @@ void Block1::ConnectMenu() {
     connect(m_ui->start, &QAction::triggered, this, [this] { m_game->Start(); });
     connect(m_ui->option, &QAction::triggered, this, [this, &timer] {
         timer.SetEnabled(false);
-        ShowFrmOption([this](int playerCount) { SwitchWindows(playerCount); });
+        ShowFrmOption([this](int playerCount) {
+            if (m_switchWindows)
+                m_switchWindows(playerCount);
+        });
     });
     connect(m_ui->GamePause, &QAction::triggered, this, [&timer] { timer.SetEnabled(false); });
     connect(m_ui->GamePhb, &QAction::triggered, this, [this, &timer] {
@@ -121,14 +109,8 @@ void Block1::ConnectMenu() {
     });
 }
 
-void Block1::SwitchWindows(int playerCount) {
-    if (playerCount == 2) {
-        hide();
-        m_block2->show();
-    } else {
-        m_block2->hide();
-        show();
-    }
+void Block1::SetSwitchWindows(std::function<void(int playerCount)> switchWindows) {
+    m_switchWindows = std::move(switchWindows);
 }
 
 void Block1::ShowDrawing() {
@@ -150,10 +132,7 @@ void Block1::SetCaption(GameLabel label, const QString& text) {
 
 void Block1::SaveRecord() {
     const Playfield& field = m_game->Field();
-    ::SaveRecord(field.LineCount, field.Score,
-                 [this](const QString& prompt, const QString& title, const QString& defaultText) {
-                     return InputBox(this, prompt, title, defaultText);
-                 });
+    ::SaveRecord(field.LineCount, field.Score, InputBoxPrompt(this));
 }
 
 void Block1::ShowFrmPhb() {
@@ -194,13 +173,4 @@ void Block1::setVisible(bool visible) {
     if (visible && !isVisible())
         KeepOffTaskbar(*this);
     QMainWindow::setVisible(visible);
-}
-
-int RunPelmora(QApplication& app) {
-    InstallFontSubstitutions();
-    SdlSoundPlayer sound;
-    ClockRandom random;
-    Block1 window(sound, random);
-    window.show();
-    return app.exec();
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "SingleGame.h"
+#include "single/SingleGame.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 
-class Block2;
-class QApplication;
 class QLabel;
 class RandomSource;
 class SoundPlayer;
@@ -18,8 +17,7 @@ namespace Ui {
 class Block1;
 }
 
-// The single-player window and the program's start-up window. Loading it sets the
-// defaults, fills the shape table and loads the two-player window hidden.
+// The single-player window, the one shown at start-up.
 class Block1 : public QMainWindow, private SingleGameWindow {
     Q_OBJECT
 public:
@@ -34,12 +32,14 @@ public:
     SurfaceWidget* GameArea() const { return m_gameArea; }
     SurfaceWidget* NextArea() const { return m_nextArea; }
     QLabel* Label(GameLabel label) const;
-    Block2* TwoPlayerWindow() const { return m_block2.get(); }
+
+    // The load's centring: the middle of the screen by the window's outer size.
+    void CentreOnScreen();
+    // What the options dialog does on confirmation: show the game window of the chosen
+    // player count and hide the other. Set by whoever owns both game windows.
+    void SetSwitchWindows(std::function<void(int playerCount)> switchWindows);
 
     void setVisible(bool visible) override;
-
-    // Shows the game window of one or two players and hides the other; both keep their games.
-    void SwitchWindows(int playerCount);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,8 +47,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Load(RandomSource& random);
-    void CentreOnScreen();
     void ConnectMenu();
 
     void ShowLabel(GameLabel label) override;
@@ -62,8 +60,5 @@ private:
     SurfaceWidget* m_nextArea = nullptr;
     std::array<QLabel*, 9> m_labels{};
     std::unique_ptr<SingleGame> m_game;
-    std::unique_ptr<Block2> m_block2;
+    std::function<void(int)> m_switchWindows;
 };
-
-// Starts the game: the single-player window and everything it loads, then the event loop.
-int RunPelmora(QApplication& app);

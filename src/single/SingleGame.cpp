@@ -1,8 +1,8 @@
-#include "SingleGame.h"
+#include "single/SingleGame.h"
 
+#include "core/Palette.h"
+#include "core/RandomSource.h"
 #include "platform/KeyCodes.h"
-#include "platform/Palette.h"
-#include "platform/RandomSource.h"
 #include "platform/Sound.h"
 #include "settings/ModBlock.h"
 
@@ -28,10 +28,10 @@ int SingleGame::FallInterval() const {
     return base - (base / 10) * std::min(ModBlock::Speed, FastestSpeed);
 }
 
-void SingleGame::Play(const char* fileName, bool wait) {
-    if (wait)
+void SingleGame::Play(const char* fileName, SoundMode mode) {
+    if (mode == SoundMode::Sync)
         m_window.ShowDrawing();
-    m_sound.Play(QString::fromLatin1(fileName), wait ? SoundMode::Sync : SoundMode::Async);
+    m_sound.Play(QString::fromLatin1(fileName), mode);
 }
 
 void SingleGame::ShowHsFs() {
@@ -80,11 +80,11 @@ void SingleGame::Tick() {
     }
     m_field.SetFlag();
     if (m_field.TestBad() != 0) {
-        Play("blockbsl.wav", false);
+        Play("blockbsl.wav", SoundMode::Async);
     } else {
         const float r = m_random.Next();
         if (r * 10.0f > 8.0f)
-            Play("blockjy.wav", false);
+            Play("blockjy.wav", SoundMode::Async);
     }
     ClearLine();
     m_field.TakeNextItem();
@@ -101,14 +101,14 @@ void SingleGame::Tick() {
 
 void SingleGame::ClearLine() {
     const int tenThousands = m_field.Score / 10000;
-    const int rows = m_field.ClearLine([this] { Play("blockchm.wav", true); });
+    const int rows = m_field.ClearLine([this] { Play("blockchm.wav", SoundMode::Sync); });
     if (rows == 4)
-        Play("blockhjl.wav", true);
+        Play("blockhjl.wav", SoundMode::Sync);
     ShowHsFs();
     const int rise = m_field.Score / 10000 - tenThousands;
     ModBlock::Speed += rise;
     if (rise == 1)
-        Play("blockggl.wav", false);
+        Play("blockggl.wav", SoundMode::Async);
     m_window.SetCaption(GameLabel::LabShowSpeed, QString::number(ModBlock::Speed));
     // This also ends a fast drop: the next item falls at the speed's own pace.
     Timer1.SetInterval(FallInterval());

@@ -2,11 +2,11 @@
 
 #include "engine/Playfield.h"
 #include "platform/GameTimer.h"
+#include "platform/Sound.h"
 
 #include <QString>
 
 class RandomSource;
-class SoundPlayer;
 class Surface;
 
 // The labels of the single-player window that the game writes.
@@ -73,7 +73,7 @@ public:
 
 private:
     void ClearLine();
-    void Play(const char* fileName, bool wait);
+    void Play(const char* fileName, SoundMode mode);
 
     SingleGameWindow& m_window;
     SoundPlayer& m_sound;

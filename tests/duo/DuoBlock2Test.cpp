@@ -1,9 +1,10 @@
-#include "ScriptedRandom.h"
 #include "duo/Block2.h"
 #include "engine/BlockDrawing.h"
 #include "engine/ItemTable.h"
 #include "platform/SurfaceWidget.h"
 #include "settings/ModBlock.h"
+#include "support/ScriptedRandom.h"
+#include "support/Windows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,13 +24,6 @@ namespace {
 
 constexpr int T = 1, O = 6;
 constexpr Rgb Blue = MakeRgb(0, 0, 255);
-
-QWidget* ShownWindow(const QString& title) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->windowTitle() == title)
-            return widget;
-    return nullptr;
-}
 
 class DuoWindow : public ::testing::Test {
 protected:

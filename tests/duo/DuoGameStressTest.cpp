@@ -1,7 +1,7 @@
 // Any sequence of starts, ticks of either player, presses and releases, under every attack
 // rule, keeps both fields sound and never leaves a running timer that cannot tick.
-#include "DuoRig.h"
-#include "FieldChecks.h"
+#include "duo/DuoRig.h"
+#include "support/FieldChecks.h"
 
 #include "platform/KeyCodes.h"
 

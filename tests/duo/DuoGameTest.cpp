@@ -1,4 +1,4 @@
-#include "DuoRig.h"
+#include "duo/DuoRig.h"
 
 #include "engine/BlockDrawing.h"
 #include "platform/KeyCodes.h"

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "LoggingSurface.h"
+#include "support/LoggingSurface.h"
 
-#include "ScriptedRandom.h"
 #include "duo/DuoGame.h"
 #include "engine/ItemTable.h"
 #include "engine/Playfield.h"
 #include "platform/ImageSurface.h"
 #include "settings/ModBlock.h"
+#include "support/ScriptedRandom.h"
 
 #include <map>
 #include <string>

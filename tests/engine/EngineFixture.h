@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ScriptedRandom.h"
+#include "core/Palette.h"
 #include "engine/ItemTable.h"
 #include "engine/Playfield.h"
 #include "platform/ImageSurface.h"
-#include "platform/Palette.h"
+#include "support/ScriptedRandom.h"
 
 #include <string>
 #include <vector>

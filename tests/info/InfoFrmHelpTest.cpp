@@ -1,4 +1,4 @@
-#include "InfoSupport.h"
+#include "info/InfoSupport.h"
 
 #include "info/FrmHelp.h"
 

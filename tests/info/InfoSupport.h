@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Iconv.h"
+#include "support/Iconv.h"
 
 // Helpers shared by the help and About window tests.
 

@@ -1,5 +1,4 @@
 #include "platform/ImageSurface.h"
-#include "platform/Palette.h"
 #include "platform/SurfaceWidget.h"
 
 #include <QApplication>
@@ -181,17 +180,4 @@ TEST(PlatformSurface, WidgetScalesWithNearestNeighbourOnHighDpi) {
         for (int x = 0; x < 10; ++x)
             ASSERT_EQ(doubled.pixel(x, y) & 0xffffffu, widget.Pixel(x / 2, y / 2))
                 << "device pixel " << x << "," << y;
-}
-
-TEST(PlatformPalette, SixteenColours) {
-    const std::vector<Rgb> expected = {
-        MakeRgb(0, 0, 0),       MakeRgb(0, 0, 128),   MakeRgb(0, 128, 0),   MakeRgb(0, 128, 128),
-        MakeRgb(128, 0, 0),     MakeRgb(128, 0, 128), MakeRgb(128, 128, 0), MakeRgb(192, 192, 192),
-        MakeRgb(128, 128, 128), MakeRgb(0, 0, 255),   MakeRgb(0, 255, 0),   MakeRgb(0, 255, 255),
-        MakeRgb(255, 0, 0),     MakeRgb(255, 0, 255), MakeRgb(255, 255, 0), MakeRgb(255, 255, 255),
-    };
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(PaletteColor(i), expected[std::size_t(i)]) << "index " << i;
-    EXPECT_EQ(PaletteColor(-1), Black);
-    EXPECT_EQ(PaletteColor(16), Black);
 }

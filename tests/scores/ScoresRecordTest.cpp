@@ -1,4 +1,4 @@
-#include "ScoresSupport.h"
+#include "scores/ScoresSupport.h"
 
 #include "platform/Dates.h"
 #include "scores/HighScores.h"

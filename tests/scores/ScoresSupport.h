@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Iconv.h"
+#include "support/Iconv.h"
 
 // Helpers shared by the high-score tests. They build record.sav bytes their own way
 // (QDataStream, iconv), not through the game's encoder, so that both can be compared.

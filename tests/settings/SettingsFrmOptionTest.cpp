@@ -1,4 +1,4 @@
-#include "platform/Palette.h"
+#include "core/Palette.h"
 #include "platform/SurfaceWidget.h"
 #include "settings/FrmOption.h"
 #include "settings/ModBlock.h"

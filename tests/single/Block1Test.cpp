@@ -1,11 +1,11 @@
 #include "single/Block1.h"
-#include "ScriptedRandom.h"
-#include "duo/Block2.h"
+#include "core/Palette.h"
 #include "engine/BlockDrawing.h"
-#include "platform/Palette.h"
-#include "platform/Sound.h"
+#include "engine/ItemTable.h"
 #include "platform/SurfaceWidget.h"
 #include "settings/ModBlock.h"
+#include "support/ScriptedRandom.h"
+#include "support/Windows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,18 +23,6 @@
 
 namespace {
 
-class SilentSound : public SoundPlayer {
-public:
-    void Play(const QString&, SoundMode) override {}
-};
-
-QWidget* ShownWindow(const QString& title) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->windowTitle() == title)
-            return widget;
-    return nullptr;
-}
-
 QWidget* RankingWindow() {
     return ShownWindow(QStringLiteral("游戏排行榜"));
 }
@@ -46,6 +34,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_oldDir = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
+        InitItemTable();
+        ModBlock::SetDefaultSettings();
         window = std::make_unique<Block1>(sound, random);
         window->show();
         window->activateWindow();
@@ -127,10 +117,6 @@ TEST_F(SingleWindow, LoadsWithItsLayoutAndNothingRunning) {
 
     EXPECT_FALSE(Timer1().Enabled());
     EXPECT_EQ(Timer1().Interval(), 250);
-    ASSERT_NE(window->TwoPlayerWindow(), nullptr);
-    EXPECT_FALSE(window->TwoPlayerWindow()->isVisible());
-    EXPECT_EQ(window->TwoPlayerWindow()->centralWidget()->size(), QSize(704, 453));
-    EXPECT_EQ(window->TwoPlayerWindow()->windowTitle(), "Pelmora");
 }
 
 TEST_F(SingleWindow, MenuHasEveryItemWithItsCaptionAndShortcut) {
@@ -279,35 +265,6 @@ TEST_F(SingleWindow, WindowCommandsStopTheGameAndShowTheirWindows) {
     }
 }
 
-// Confirming the options with two players hides this window and shows the two-player one;
-// one player, confirmed from the two-player window's own menu, brings it back. The game
-// here stays as it was, stopped.
-TEST_F(SingleWindow, OptionsSwitchBetweenTheGameWindows) {
-    Press(Qt::Key_F5);
-    const int itemX = window->Game().Field().ItemX;
-    for (const int players : {2, 1}) {
-        SCOPED_TRACE(players);
-        QWidget* from = players == 2 ? static_cast<QWidget*>(window.get())
-                                     : static_cast<QWidget*>(window->TwoPlayerWindow());
-        QAction* option = from->findChild<QAction*>(QStringLiteral("option"));
-        ASSERT_NE(option, nullptr);
-        option->trigger();
-        QWidget* dialog = ShownWindow(QStringLiteral("游戏设定"));
-        ASSERT_NE(dialog, nullptr);
-        auto* choice =
-            dialog->findChild<QAbstractButton*>(players == 2 ? "OpPlayer2" : "OpPlayer1");
-        ASSERT_NE(choice, nullptr);
-        choice->click();
-        auto* ok = dialog->findChild<QAbstractButton*>("Cmd_Ok");
-        ASSERT_NE(ok, nullptr);
-        ok->click();
-        EXPECT_EQ(window->isVisible(), players == 1);
-        EXPECT_EQ(window->TwoPlayerWindow()->isVisible(), players == 2);
-    }
-    EXPECT_FALSE(Timer1().Enabled());
-    EXPECT_EQ(window->Game().Field().ItemX, itemX);
-}
-
 TEST_F(SingleWindow, GameOverOpensTheRanking) {
     Press(Qt::Key_F5);
     // A stack up to row 3 leaves the next item no room: no points, so no name is asked.
@@ -342,26 +299,6 @@ TEST_F(SingleWindow, GameOverWithPointsAsksForTheNameAndEntersIt) {
     EXPECT_EQ(QFileInfo(QStringLiteral("record.sav")).size(), 250);
     EXPECT_NE(RankingWindow(), nullptr);
     EXPECT_FALSE(Timer1().Enabled());
-}
-
-// Closing the window or the exit command leaves the event loop at once, although the
-// hidden two-player window and the ranking window still exist.
-TEST_F(SingleWindow, CloseAndExitEndTheProgram) {
-    for (bool useExit : {false, true}) {
-        SCOPED_TRACE(useExit ? "exit" : "close");
-        Action("GamePhb")->trigger();
-        ASSERT_NE(RankingWindow(), nullptr);
-        QTimer::singleShot(0, window.get(), [this, useExit] {
-            if (useExit)
-                Action("exit")->trigger();
-            else
-                window->close();
-        });
-        // Should the program not end, this fails instead of hanging.
-        QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
-        EXPECT_EQ(QApplication::exec(), 0);
-        window->show();
-    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Any sequence of starts, ticks, presses and releases, with any settings the game can reach,
 // keeps the field sound and never leaves a running timer that cannot tick.
-#include "FieldChecks.h"
-#include "SingleRig.h"
+#include "single/SingleRig.h"
+#include "support/FieldChecks.h"
 
 #include "platform/KeyCodes.h"
 

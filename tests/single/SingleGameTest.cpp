@@ -1,8 +1,8 @@
-#include "SingleRig.h"
+#include "single/SingleRig.h"
 
+#include "core/Palette.h"
 #include "engine/BlockDrawing.h"
 #include "platform/KeyCodes.h"
-#include "platform/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "LoggingSurface.h"
+#include "support/LoggingSurface.h"
 
-#include "ScriptedRandom.h"
 #include "engine/ItemTable.h"
 #include "engine/Playfield.h"
 #include "platform/ImageSurface.h"
 #include "platform/Sound.h"
 #include "settings/ModBlock.h"
 #include "single/SingleGame.h"
+#include "support/ScriptedRandom.h"
 
 #include <map>
 #include <string>

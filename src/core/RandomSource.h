@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 
 // Where the game's uniform random numbers come from; tests script them.
 class RandomSource {
@@ -14,14 +13,3 @@ public:
 
 // floor(r * n) of a fresh number, kept inside 0..n-1 even for a stray r.
 std::int16_t RandomIndex(RandomSource& random, int n);
-
-// The game's own generator, reseeded from the clock.
-class ClockRandom : public RandomSource {
-public:
-    ClockRandom();
-    void Reseed() override;
-    float Next() override;
-
-private:
-    std::mt19937 m_generator;
-};

@@ -1,4 +1,4 @@
-#include "single/Block1.h"
+#include "app/GameWindows.h"
 
 #include <QApplication>
 

@@ -1,0 +1,45 @@
+#include "app/GameWindows.h"
+
+#include "duo/Block2.h"
+#include "engine/ItemTable.h"
+#include "platform/ClockRandom.h"
+#include "platform/Fonts.h"
+#include "platform/Sound.h"
+#include "settings/ModBlock.h"
+#include "single/Block1.h"
+
+#include <QApplication>
+
+GameWindows::GameWindows(SoundPlayer& sound, RandomSource& random)
+    : m_block1(std::make_unique<Block1>(sound, random)) {
+    ModBlock::SetDefaultSettings();
+    m_block1->CentreOnScreen();
+    InitItemTable();
+    // Block2 centres itself as it loads.
+    m_block2 = std::make_unique<Block2>(random);
+
+    const auto switchWindows = [this](int playerCount) { SwitchWindows(playerCount); };
+    m_block1->SetSwitchWindows(switchWindows);
+    m_block2->SetSwitchWindows(switchWindows);
+}
+
+GameWindows::~GameWindows() = default;
+
+void GameWindows::SwitchWindows(int playerCount) {
+    if (playerCount == 2) {
+        m_block1->hide();
+        m_block2->show();
+    } else {
+        m_block2->hide();
+        m_block1->show();
+    }
+}
+
+int RunPelmora(QApplication& app) {
+    InstallFontSubstitutions();
+    SdlSoundPlayer sound;
+    ClockRandom random;
+    GameWindows windows(sound, random);
+    windows.SinglePlayerWindow().show();
+    return app.exec();
+}

@@ -1,0 +1,9 @@
+#include "scores/InputBoxPrompt.h"
+
+#include "platform/Dialogs.h"
+
+NamePrompt InputBoxPrompt(QWidget* parent) {
+    return [parent](const QString& prompt, const QString& title, const QString& defaultText) {
+        return InputBox(parent, prompt, title, defaultText);
+    };
+}
