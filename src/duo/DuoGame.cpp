@@ -141,9 +141,9 @@ void DuoGame::ClearLine(int player) {
     Playfield& field = Field(player);
     field.ClearLine();
     Playfield& opponent = Field(Opponent(player));
-    if (ModBlock::AddLineBasis == 1)
+    if (ModBlock::AddLineBasis == ModBlock::StandLine)
         Attack(field.LineCount, ModBlock::AddLineLines, opponent);
-    else if (ModBlock::AddLineBasis == 2)
+    else if (ModBlock::AddLineBasis == ModBlock::StandScore)
         Attack(field.Score, ModBlock::AddLineScore, opponent);
     ShowHsFs(player);
 }

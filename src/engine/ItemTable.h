@@ -17,10 +17,41 @@ constexpr int StateCount = 4;
 
 // The seven shapes in four states each, as absolute cells of an item standing at offsets
 // 0: shape, state, cell, then 0 for the column and 1 for the row. State s + 1 is a
-// quarter turn clockwise of state s.
-extern std::int16_t ItemTable[ShapeCount][StateCount][4][2];
+// quarter turn clockwise of state s. Data known when the program is built, so nothing can
+// read it before it is filled or change it afterwards.
+inline constexpr std::int16_t ItemTable[ShapeCount][StateCount][4][2] = {
+    {{{4, 1}, {5, 1}, {6, 1}, {7, 1}},
+     {{5, 1}, {5, 2}, {5, 3}, {5, 4}},
+     {{4, 1}, {5, 1}, {6, 1}, {7, 1}},
+     {{5, 1}, {5, 2}, {5, 3}, {5, 4}}},
+    {{{4, 2}, {5, 1}, {5, 2}, {6, 2}},
+     {{5, 1}, {5, 2}, {5, 3}, {6, 2}},
+     {{4, 1}, {5, 1}, {5, 2}, {6, 1}},
+     {{4, 2}, {5, 1}, {5, 2}, {5, 3}}},
+    {{{4, 2}, {5, 2}, {6, 1}, {6, 2}},
+     {{5, 1}, {5, 2}, {5, 3}, {6, 3}},
+     {{4, 1}, {4, 2}, {5, 1}, {6, 1}},
+     {{5, 1}, {6, 1}, {6, 2}, {6, 3}}},
+    {{{4, 1}, {4, 2}, {5, 2}, {6, 2}},
+     {{5, 1}, {5, 2}, {5, 3}, {6, 1}},
+     {{4, 1}, {5, 1}, {6, 1}, {6, 2}},
+     {{5, 3}, {6, 1}, {6, 2}, {6, 3}}},
+    {{{5, 2}, {5, 3}, {6, 1}, {6, 2}},
+     {{4, 1}, {5, 1}, {5, 2}, {6, 2}},
+     {{5, 2}, {5, 3}, {6, 1}, {6, 2}},
+     {{4, 1}, {5, 1}, {5, 2}, {6, 2}}},
+    {{{5, 1}, {5, 2}, {6, 2}, {6, 3}},
+     {{4, 2}, {5, 1}, {5, 2}, {6, 1}},
+     {{5, 1}, {5, 2}, {6, 2}, {6, 3}},
+     {{4, 2}, {5, 1}, {5, 2}, {6, 1}}},
+    {{{5, 1}, {5, 2}, {6, 1}, {6, 2}},
+     {{5, 1}, {5, 2}, {6, 1}, {6, 2}},
+     {{5, 1}, {5, 2}, {6, 1}, {6, 2}},
+     {{5, 1}, {5, 2}, {6, 1}, {6, 2}}},
+};
 
-// Fills ItemTable; called once at start-up, before any game.
+// The start-up step that once filled the table. The table is filled when the program is
+// built and its shape is checked there, so this has nothing left to do.
 void InitItemTable();
 
 // The cells of one identity, read from the table.

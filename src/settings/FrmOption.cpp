@@ -92,8 +92,8 @@ void FrmOption::ConnectButtons() {
         SetPlayerState(2);
         ModBlock::PlayerCount = 2;
     });
-    onSelect(m_ui->OpStandLine, [] { ModBlock::AddLineBasis = 1; });
-    onSelect(m_ui->OpStandScore, [] { ModBlock::AddLineBasis = 2; });
+    onSelect(m_ui->OpStandLine, [] { ModBlock::AddLineBasis = ModBlock::StandLine; });
+    onSelect(m_ui->OpStandScore, [] { ModBlock::AddLineBasis = ModBlock::StandScore; });
     for (const auto& [index, button] : OpLine)
         onSelect(button, [k = index] { ModBlock::AddLineLines = k; });
     for (const auto& [index, button] : OpScore)
@@ -107,7 +107,7 @@ void FrmOption::Load() {
     CentreOnScreen();
     if (const auto it = OpLine.find(ModBlock::AddLineLines); it != OpLine.end())
         it->second->setChecked(true);
-    if (ModBlock::AddLineBasis == 1)
+    if (ModBlock::AddLineBasis == ModBlock::StandLine)
         m_ui->OpStandLine->setChecked(true);
     else
         m_ui->OpStandScore->setChecked(true);

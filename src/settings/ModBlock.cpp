@@ -2,12 +2,12 @@
 
 namespace ModBlock {
 void SetDefaultSettings() {
-    Speed = 0;
-    StartLine = 0;
-    AddLineLines = 4;
-    AddLineScore = 800;
-    AddLineBasis = 1;
-    PlayerCount = 1;
-    BlockColor = 9;
+    Speed = Default::Speed;
+    StartLine = Default::StartLine;
+    AddLineLines = Default::AddLineLines;
+    AddLineScore = Default::AddLineScore;
+    AddLineBasis = Default::AddLineBasis;
+    PlayerCount = Default::PlayerCount;
+    BlockColor = Default::BlockColor;
 }
 } // namespace ModBlock

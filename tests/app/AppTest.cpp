@@ -76,7 +76,7 @@ TEST_F(Program, StartsWithDefaultsBothWindowsCentredAndNothingShown) {
     ModBlock::Speed = 7;
     ModBlock::BlockColor = 3;
     ModBlock::PlayerCount = 2;
-    ModBlock::AddLineBasis = 2;
+    ModBlock::AddLineBasis = ModBlock::StandScore;
     windows = std::make_unique<GameWindows>(sound, random);
     EXPECT_EQ(ModBlock::Speed, 0);
     EXPECT_EQ(ModBlock::BlockColor, 9);

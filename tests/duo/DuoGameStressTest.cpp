@@ -23,7 +23,7 @@ TEST(DuoGameStress, RandomEventsKeepTheMatchSound) {
         const unsigned event = generator() % 100;
         const int key = keys[generator() % std::size(keys)];
         if (event < 1) {
-            ModBlock::AddLineBasis = static_cast<std::int16_t>(1 + generator() % 2);
+            ModBlock::AddLineBasis = static_cast<ModBlock::AttackBasis>(1 + generator() % 2);
             ModBlock::AddLineLines = static_cast<int>(1 + generator() % 8);
             ModBlock::AddLineScore = scores[generator() % std::size(scores)];
             rig.game.Start();

@@ -73,7 +73,7 @@ TEST(DuoGameAttack, TableOfLocks) {
     for (const AttackCase& c : AttackCases) {
         SCOPED_TRACE(c.name);
         DuoRig rig;
-        ModBlock::AddLineBasis = static_cast<std::int16_t>(c.basis);
+        ModBlock::AddLineBasis = static_cast<ModBlock::AttackBasis>(c.basis);
         ModBlock::AddLineLines = c.lines;
         ModBlock::AddLineScore = static_cast<std::int16_t>(c.score);
         rig.StartWith(O, 0, O, 0);

@@ -38,7 +38,7 @@ void Store(const Settings& s) {
     ModBlock::StartLine = static_cast<std::int16_t>(s.StartLine);
     ModBlock::BlockColor = static_cast<std::int16_t>(s.BlockColor);
     ModBlock::PlayerCount = static_cast<std::int16_t>(s.PlayerCount);
-    ModBlock::AddLineBasis = static_cast<std::int16_t>(s.AddLineBasis);
+    ModBlock::AddLineBasis = static_cast<ModBlock::AttackBasis>(s.AddLineBasis);
     ModBlock::AddLineLines = s.AddLineLines;
     ModBlock::AddLineScore = static_cast<std::int16_t>(s.AddLineScore);
 }

@@ -22,9 +22,16 @@ TEST(SettingsDefaults, EveryRunStartsWithTheDefaults) {
     ModBlock::StartLine = 7;
     ModBlock::BlockColor = 3;
     ModBlock::PlayerCount = 2;
-    ModBlock::AddLineBasis = 2;
+    ModBlock::AddLineBasis = ModBlock::StandScore;
     ModBlock::AddLineLines = 8;
     ModBlock::AddLineScore = 3800;
     ModBlock::SetDefaultSettings();
     ExpectDefaults("after SetDefaultSettings");
+}
+
+// The attack basis names the values the setting has always stored, in 16 bits.
+TEST(SettingsDefaults, AttackBasisHoldsTheStoredValues) {
+    EXPECT_EQ(ModBlock::StandLine, 1);
+    EXPECT_EQ(ModBlock::StandScore, 2);
+    EXPECT_EQ(sizeof(ModBlock::AddLineBasis), 2u);
 }
