@@ -12,31 +12,17 @@ PlayfieldView ViewOf(DuoSurfaces surfaces) {
     return PlayfieldView{&surfaces.GameArea, &surfaces.NextArea, [] { return DuoFill; }};
 }
 
-// One row of the key table: a move or turn of one player's item, or, with no move, that
-// player's fast drop.
-struct KeyBinding {
-    int key;
-    int player;
-    void (Playfield::*move)();
-};
-
+// The keys of both players; B and Down are the fast drops.
 constexpr KeyBinding KeyTable[] = {
-    {KeyCode::Left, 2, &Playfield::MoveLeft},
-    {KeyCode::Right, 2, &Playfield::MoveRight},
-    {KeyCode::Down, 2, nullptr},
-    {KeyCode::Enter, 2, &Playfield::Rotate},
-    {KeyCode::V, 1, &Playfield::MoveLeft},
-    {KeyCode::N, 1, &Playfield::MoveRight},
-    {KeyCode::B, 1, nullptr},
-    {KeyCode::Q, 1, &Playfield::Rotate},
+    {.Key = KeyCode::Left, .Player = 2, .Move = &Playfield::MoveLeft},
+    {.Key = KeyCode::Right, .Player = 2, .Move = &Playfield::MoveRight},
+    {.Key = KeyCode::Down, .Player = 2},
+    {.Key = KeyCode::Enter, .Player = 2, .Move = &Playfield::Rotate},
+    {.Key = KeyCode::V, .Player = 1, .Move = &Playfield::MoveLeft},
+    {.Key = KeyCode::N, .Player = 1, .Move = &Playfield::MoveRight},
+    {.Key = KeyCode::B, .Player = 1},
+    {.Key = KeyCode::Q, .Player = 1, .Move = &Playfield::Rotate},
 };
-
-const KeyBinding* BindingOf(int virtualKey) {
-    for (const KeyBinding& binding : KeyTable)
-        if (binding.key == virtualKey)
-            return &binding;
-    return nullptr;
-}
 
 int Opponent(int player) {
     return player == 1 ? 2 : 1;
@@ -111,30 +97,13 @@ void DuoGame::Start() {
 }
 
 void DuoGame::Tick(int player) {
-    GameTimer& timer = Timer(player);
-    Playfield& field = Field(player);
-    timer.SetEnabled(false);
-    // A field that no start has set up has nothing to fall; its timer stays off.
-    if (!field.IsSetUp())
-        return;
-    if (field.TestBottom() == 0) {
-        field.FallStep();
-        timer.SetEnabled(true);
-        return;
-    }
-    field.SetFlag();
-    ClearLine(player);
-    field.TakeNextItem();
-    field.ShowItem();
-    field.ShowNextItem();
-    if (field.TestBottom() == 1) {
+    const FallHooks hooks{.ClearRows = [this, player] { ClearLine(player); }};
+    if (FallTick(Field(player), Timer(player), hooks) == FallResult::GameOver) {
         // The match is over: both timers stay off until a key or a start turns them on.
         Timer1.SetEnabled(false);
         Timer2.SetEnabled(false);
         m_window.ShowMessage(GameOverText(player));
-        return;
     }
-    timer.SetEnabled(true);
 }
 
 void DuoGame::ClearLine(int player) {
@@ -160,29 +129,15 @@ void DuoGame::Attack(std::int32_t& counter, int price, Playfield& opponent) {
 }
 
 void DuoGame::KeyDown(int virtualKey) {
-    const KeyBinding* binding = BindingOf(virtualKey);
-    if (!binding)
-        return;
-    GameTimer& timer = Timer(binding->player);
-    if (!binding->move) {
-        timer.SetInterval(FastDropInterval);
-        return;
-    }
-    Playfield& field = Field(binding->player);
-    // Before the first start there is no item to move, and no game to set running.
-    if (!field.IsSetUp())
-        return;
-    timer.SetEnabled(false);
-    (field.*binding->move)();
-    timer.SetEnabled(true);
-}
-
-bool DuoGame::IsGameKey(int virtualKey) {
-    return BindingOf(virtualKey) != nullptr;
+    if (const KeyBinding* binding = BindingOf(KeyTable, virtualKey))
+        PressKey(*binding, Field(binding->Player), Timer(binding->Player));
 }
 
 void DuoGame::KeyUp(int virtualKey) {
-    const KeyBinding* binding = BindingOf(virtualKey);
-    if (binding && !binding->move)
-        Timer(binding->player).SetInterval(BaseInterval());
+    if (const KeyBinding* binding = BindingOf(KeyTable, virtualKey))
+        ReleaseKey(*binding, Timer(binding->Player), BaseInterval());
+}
+
+bool DuoGame::IsGameKey(int virtualKey) {
+    return BindingOf(KeyTable, virtualKey) != nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FallCycle.h"
 #include "engine/Playfield.h"
 #include "platform/GameTimer.h"
 
@@ -53,10 +54,6 @@ struct DuoSurfaces {
 // right. Whether a player's game runs is whether that player's timer runs.
 class DuoGame {
 public:
-    // The timers' interval before any start, and the fast drop of the Down and B keys.
-    static constexpr int DesignedInterval = 250;
-    static constexpr int FastDropInterval = 10;
-
     DuoGame(DuoGameWindow& window, DuoSurfaces player1, DuoSurfaces player2, RandomSource& random);
     DuoGame(const DuoGame&) = delete;
     DuoGame& operator=(const DuoGame&) = delete;

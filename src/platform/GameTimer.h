@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FallTimer.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -10,7 +12,7 @@ class QSocketNotifier;
 
 // The game's fall timer. Enabling it, or giving it a new interval, starts a full new
 // period; a disabled timer and an interval of 0 or less never tick.
-class GameTimer : public QObject {
+class GameTimer : public QObject, public FallTimer {
     Q_OBJECT
 public:
     explicit GameTimer(int interval = 250, QObject* parent = nullptr);
@@ -18,8 +20,8 @@ public:
 
     int Interval() const { return m_interval; }
     bool Enabled() const { return m_enabled; }
-    void SetInterval(int milliseconds);
-    void SetEnabled(bool enabled);
+    void SetInterval(int milliseconds) override;
+    void SetEnabled(bool enabled) override;
 
     std::function<void()> OnTick;
 

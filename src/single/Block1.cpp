@@ -24,13 +24,6 @@ namespace {
 // The two drawing surfaces, in pixels of the client area.
 constexpr QRect GameAreaPlace{20, 20, 210, 410};
 constexpr QRect NextAreaPlace{240, 60, 111, 111};
-
-// The keys the game acts on. Every other key goes on as usual after the window has seen
-// it, so that Tab still moves the focus and Alt still reaches the menu bar.
-bool IsGameKey(int code) {
-    return code == KeyCode::Left || code == KeyCode::Right || code == KeyCode::Down ||
-           code == KeyCode::Space;
-}
 } // namespace
 
 Block1::Block1(SoundPlayer& sound, RandomSource& random, QWidget* parent)
@@ -143,14 +136,14 @@ bool Block1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int code = VirtualKey(*static_cast<QKeyEvent*>(event));
         m_game->KeyDown(code);
-        return IsGameKey(code);
+        return SingleGame::IsGameKey(code);
     }
     if (event->type() == QEvent::KeyRelease && watched == m_gameArea) {
         const auto& key = *static_cast<QKeyEvent*>(event);
         const int code = VirtualKey(key);
         if (IsRealRelease(key))
             m_game->KeyUp(code);
-        return IsGameKey(code);
+        return SingleGame::IsGameKey(code);
     }
     return QMainWindow::eventFilter(watched, event);
 }

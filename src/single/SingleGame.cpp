@@ -11,6 +11,14 @@
 namespace {
 // Speed 9 is the last speed whose formula still gives a positive interval.
 constexpr int FastestSpeed = 9;
+
+// The keys of the one player; Down is the fast drop.
+constexpr KeyBinding KeyTable[] = {
+    {.Key = KeyCode::Left, .Move = &Playfield::MoveLeft},
+    {.Key = KeyCode::Right, .Move = &Playfield::MoveRight},
+    {.Key = KeyCode::Space, .Move = &Playfield::Rotate},
+    {.Key = KeyCode::Down},
+};
 } // namespace
 
 SingleGame::SingleGame(SingleGameWindow& window, Surface& gameArea, Surface& nextArea,
@@ -69,16 +77,14 @@ void SingleGame::Start() {
 }
 
 void SingleGame::Tick() {
-    Timer1.SetEnabled(false);
-    // A field that no start has set up has nothing to fall; its timer stays off.
-    if (!m_field.IsSetUp())
-        return;
-    if (m_field.TestBottom() == 0) {
-        m_field.FallStep();
-        Timer1.SetEnabled(true);
-        return;
+    const FallHooks hooks{.Locked = [this] { LockCue(); }, .ClearRows = [this] { ClearLine(); }};
+    if (FallTick(m_field, Timer1, hooks) == FallResult::GameOver) {
+        m_window.SaveRecord();
+        m_window.ShowFrmPhb();
     }
-    m_field.SetFlag();
+}
+
+void SingleGame::LockCue() {
     if (m_field.TestBad() != 0) {
         Play("blockbsl.wav", SoundMode::Async);
     } else {
@@ -86,17 +92,6 @@ void SingleGame::Tick() {
         if (r * 10.0f > 8.0f)
             Play("blockjy.wav", SoundMode::Async);
     }
-    ClearLine();
-    m_field.TakeNextItem();
-    m_field.ShowItem();
-    m_field.ShowNextItem();
-    if (m_field.TestBottom() == 1) {
-        // Game over: the timer stays off until a key or a start turns it on again.
-        m_window.SaveRecord();
-        m_window.ShowFrmPhb();
-        return;
-    }
-    Timer1.SetEnabled(true);
 }
 
 void SingleGame::ClearLine() {
@@ -115,32 +110,15 @@ void SingleGame::ClearLine() {
 }
 
 void SingleGame::KeyDown(int virtualKey) {
-    void (Playfield::*move)() = nullptr;
-    switch (virtualKey) {
-    case KeyCode::Left:
-        move = &Playfield::MoveLeft;
-        break;
-    case KeyCode::Right:
-        move = &Playfield::MoveRight;
-        break;
-    case KeyCode::Space:
-        move = &Playfield::Rotate;
-        break;
-    case KeyCode::Down:
-        Timer1.SetInterval(FastDropInterval);
-        return;
-    default:
-        return;
-    }
-    // Before the first start there is no item to move, and no game to set running.
-    if (!m_field.IsSetUp())
-        return;
-    Timer1.SetEnabled(false);
-    (m_field.*move)();
-    Timer1.SetEnabled(true);
+    if (const KeyBinding* binding = BindingOf(KeyTable, virtualKey))
+        PressKey(*binding, m_field, Timer1);
 }
 
 void SingleGame::KeyUp(int virtualKey) {
-    if (virtualKey == KeyCode::Down)
-        Timer1.SetInterval(FallInterval());
+    if (const KeyBinding* binding = BindingOf(KeyTable, virtualKey))
+        ReleaseKey(*binding, Timer1, FallInterval());
+}
+
+bool SingleGame::IsGameKey(int virtualKey) {
+    return BindingOf(KeyTable, virtualKey) != nullptr;
 }

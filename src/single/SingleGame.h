@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FallCycle.h"
 #include "engine/Playfield.h"
 #include "platform/GameTimer.h"
 #include "platform/Sound.h"
@@ -42,10 +43,6 @@ public:
 // speed rise and sound cues, and the keys. Whether a game runs is whether Timer1 runs.
 class SingleGame {
 public:
-    // The timer's interval before any start, and the fast drop of the Down key.
-    static constexpr int DesignedInterval = 250;
-    static constexpr int FastDropInterval = 10;
-
     SingleGame(SingleGameWindow& window, Surface& gameArea, Surface& nextArea, SoundPlayer& sound,
                RandomSource& random);
     SingleGame(const SingleGame&) = delete;
@@ -59,6 +56,8 @@ public:
     void KeyDown(int virtualKey);
     // A key release that reached the playfield surface.
     void KeyUp(int virtualKey);
+    // True for the four keys of the game.
+    static bool IsGameKey(int virtualKey);
 
     // The fall interval of the current speed. From speed 10 on it stays at the speed-9
     // interval, since the formula would give 0 or less and the game would stop falling.
@@ -72,6 +71,7 @@ public:
     GameTimer Timer1;
 
 private:
+    void LockCue();
     void ClearLine();
     void Play(const char* fileName, SoundMode mode);
 

@@ -91,7 +91,7 @@ TEST(DuoGameAttack, TableOfLocks) {
                 rig.random.Push(0.9f);
             rig.NextItemWillBe(T, 0);
             // A fast drop is on, and the labels hold something stale.
-            rig.game.Timer(p).SetInterval(DuoGame::FastDropInterval);
+            rig.game.Timer(p).SetInterval(FastDropInterval);
             rig.window.Captions[lineLabel] = QStringLiteral("stale");
             rig.window.Captions[scoreLabel] = QStringLiteral("stale");
             const int drawsBefore = rig.random.Draws;
@@ -108,7 +108,7 @@ TEST(DuoGameAttack, TableOfLocks) {
             EXPECT_EQ(QString::number(rig.game.Field(p).LineCount), lock.lineLabel);
             EXPECT_EQ(QString::number(rig.game.Field(p).Score), lock.scoreLabel);
             // The tick keeps the fast drop and runs on; the opponent's timer is untouched.
-            EXPECT_EQ(rig.game.Timer(p).Interval(), DuoGame::FastDropInterval);
+            EXPECT_EQ(rig.game.Timer(p).Interval(), FastDropInterval);
             EXPECT_TRUE(rig.game.Timer(p).Enabled());
             EXPECT_TRUE(rig.game.Timer(opponent).Enabled());
             EXPECT_EQ(rig.game.Timer(opponent).Interval(), 300);
@@ -313,9 +313,9 @@ TEST(DuoGameKeys, BeforeTheFirstStartNothingMovesOrRuns) {
     for (int key : {KeyCode::B, KeyCode::Down}) {
         const int p = key == KeyCode::B ? 1 : 2;
         rig.game.KeyDown(key);
-        EXPECT_EQ(rig.game.Timer(p).Interval(), DuoGame::FastDropInterval);
+        EXPECT_EQ(rig.game.Timer(p).Interval(), FastDropInterval);
         rig.game.KeyUp(key);
-        EXPECT_EQ(rig.game.Timer(p).Interval(), DuoGame::DesignedInterval);
+        EXPECT_EQ(rig.game.Timer(p).Interval(), DesignedInterval);
         EXPECT_FALSE(rig.game.Timer(p).Enabled());
     }
 }

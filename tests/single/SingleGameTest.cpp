@@ -123,7 +123,7 @@ TEST(SingleGameLock, TableOfLocks) {
             rig.random.Push(c.lockNumber);
         rig.NextItemWillBe(T, 0);
         // A fast drop was on, and the labels hold something stale.
-        rig.game.Timer1.SetInterval(SingleGame::FastDropInterval);
+        rig.game.Timer1.SetInterval(FastDropInterval);
         for (GameLabel label :
              {GameLabel::LabShowLine, GameLabel::LabShowScore, GameLabel::LabShowSpeed})
             rig.window.Captions[label] = QStringLiteral("stale");
@@ -309,10 +309,10 @@ TEST(SingleGameKeys, BeforeTheFirstStartNothingMovesOrRuns) {
     EXPECT_EQ(rig.game.Field().ItemX, 0);
 
     rig.game.KeyDown(KeyCode::Down);
-    EXPECT_EQ(rig.game.Timer1.Interval(), SingleGame::FastDropInterval);
+    EXPECT_EQ(rig.game.Timer1.Interval(), FastDropInterval);
     EXPECT_FALSE(rig.game.Timer1.Enabled());
     rig.game.KeyUp(KeyCode::Down);
-    EXPECT_EQ(rig.game.Timer1.Interval(), SingleGame::DesignedInterval);
+    EXPECT_EQ(rig.game.Timer1.Interval(), DesignedInterval);
 }
 
 TEST(SingleGameKeys, MovesRestartTheTimerFromAnyState) {
