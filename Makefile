@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build asan-test bench format clean
+.PHONY: run test deps build asan-test bench package format clean
 
 run: build
 	cd $(BUILD) && ./pelmora
@@ -27,8 +27,13 @@ asan-test: deps
 bench: build
 	xvfb-run -a -s "-screen 0 1024x768x24" sh bench/run.sh $(BUILD)
 
+# A Debian package of the installed game, put beside this Makefile: pelmora_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
+	cp $(BUILD)/pelmora_*.deb .
+
 format:
 	git ls-files --cached --others --exclude-standard '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) pelmora_*.deb

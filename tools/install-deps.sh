@@ -12,6 +12,8 @@ clang libclang-rt-dev clang-format
 fonts-noto-cjk
 xvfb xauth imagemagick x11-utils xdotool libxcb1-dev
 python3
+librsvg2-bin gzip
+openbox desktop-file-utils appstream lintian dpkg-dev file
 "
 
 missing=""

@@ -4,6 +4,7 @@
 #include "engine/ItemTable.h"
 #include "platform/ClockRandom.h"
 #include "platform/Fonts.h"
+#include "platform/ProgramIcon.h"
 #include "platform/Sound.h"
 #include "settings/ModBlock.h"
 #include "single/Block1.h"
@@ -37,6 +38,7 @@ void GameWindows::SwitchWindows(int playerCount) {
 
 int RunPelmora(QApplication& app) {
     InstallFontSubstitutions();
+    app.setWindowIcon(ProgramIcon());
     SdlSoundPlayer sound;
     ClockRandom random;
     GameWindows windows(sound, random);
