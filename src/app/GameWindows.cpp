@@ -6,6 +6,7 @@
 #include "platform/Fonts.h"
 #include "platform/ProgramIcon.h"
 #include "platform/Sound.h"
+#include "platform/WindowPlacement.h"
 #include "settings/ModBlock.h"
 #include "single/Block1.h"
 
@@ -39,6 +40,7 @@ void GameWindows::SwitchWindows(int playerCount) {
 int RunPelmora(QApplication& app) {
     InstallFontSubstitutions();
     app.setWindowIcon(ProgramIcon());
+    FocusShownWindows();
     SdlSoundPlayer sound;
     ClockRandom random;
     GameWindows windows(sound, random);

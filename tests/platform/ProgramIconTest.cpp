@@ -21,7 +21,8 @@ TEST_P(ProgramIconSizes, IsRenderedAtTheSize) {
     EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, ProgramIconSizes, ::testing::Values(16, 22, 24, 32, 48, 64, 128, 256));
+INSTANTIATE_TEST_SUITE_P(Platform, ProgramIconSizes,
+                         ::testing::Values(16, 22, 24, 32, 48, 64, 128, 256));
 
 // At its drawing's own size the icon shows the game's blocks: the blue letter and the red
 // falling item, each with the fill inside its grey rings.
@@ -32,10 +33,10 @@ TEST(PlatformProgramIcon, ShowsTheBlocksOfTheDrawing) {
         QRgb color;
     };
     const Case cases[] = {
-        {.at = {19, 29}, .color = qRgb(0, 0, 255)},    // the letter's first block
-        {.at = {109, 23}, .color = qRgb(255, 0, 0)},   // the falling item's top block
+        {.at = {19, 29}, .color = qRgb(0, 0, 255)},     // the letter's first block
+        {.at = {109, 23}, .color = qRgb(255, 0, 0)},    // the falling item's top block
         {.at = {13, 23}, .color = qRgb(128, 128, 128)}, // a grey ring
-        {.at = {12, 22}, .color = qRgb(0, 0, 0)},      // a block's black edge
+        {.at = {12, 22}, .color = qRgb(0, 0, 0)},       // a block's black edge
     };
     for (const Case& c : cases)
         EXPECT_EQ(image.pixel(c.at) & 0xffffff, c.color & 0xffffff)

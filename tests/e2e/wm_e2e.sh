@@ -1,0 +1,161 @@
+#!/bin/sh
+# The real game under a real window manager (openbox on its own Xvfb display): every window
+# takes the keyboard focus without a click and is centred by its outer size, frame included.
+# Usage: wm_e2e.sh pelmora      Exits 77 (skipped) when a needed tool is missing.
+set -u
+game=$1
+
+for tool in Xvfb openbox xdotool xprop xwininfo import compare; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=
+cleanup() {
+    for p in $pids; do kill "$p" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "E2E failed: $*" >&2
+    exit 1
+}
+
+# A display of our own: Xvfb picks a free number and writes it to the pipe.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids="$!"
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+openbox >/dev/null 2>&1 &
+pids="$! $pids"
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.05
+done
+
+cd "$work" || fail "no work folder"
+SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" &
+pids="$! $pids"
+
+# A visible window by exact title (and, for the two game windows, by client width).
+window() {
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        if [ -z "${2:-}" ] || [ "$(xwininfo -id "$id" | sed -n 's/^ *Width: *//p')" = "$2" ]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+wait_window() {
+    for _ in $(seq 100); do
+        id=$(window "$@") && { echo "$id"; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
+
+active() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *\(0x[0-9a-f]*\).*/\1/p'; }
+
+# The window that holds the keyboard focus without a click, within two seconds.
+expect_focus() {
+    want=$(printf '0x%x' "$2")
+    for _ in $(seq 40); do
+        [ "$(active)" = "$want" ] && [ "$(printf '0x%x' "$(xdotool getwindowfocus)")" = "$want" ] &&
+            return 0
+        sleep 0.05
+    done
+    fail "$1 has no keyboard focus (active $(active), focus $(xdotool getwindowfocus))"
+}
+
+# Outer box = client box grown by the frame the window manager reports.
+expect_centred() {
+    extents=$(xprop -id "$2" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    [ -n "$extents" ] || fail "$1 has no frame"
+    IFS=, read -r left right top bottom <<EXTENTS
+$extents
+EXTENTS
+    info=$(xwininfo -id "$2")
+    field() { echo "$info" | sed -n "s/^ *$1: *//p" | head -n 1; }
+    outer_x=$(($(field "Absolute upper-left X") - left))
+    outer_y=$(($(field "Absolute upper-left Y") - top))
+    outer_w=$(($(field Width) + left + right))
+    outer_h=$(($(field Height) + top + bottom))
+    want_x=$(((1024 - outer_w) / 2))
+    want_y=$(((768 - outer_h) / 2))
+    dx=$((outer_x - want_x))
+    dy=$((outer_y - want_y))
+    echo "$1: frame ${outer_w}x${outer_h} at $outer_x,$outer_y, centred $want_x,$want_y"
+    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "$1 is not centred by its frame"
+}
+
+# A key changes what the window shows: F5 starts a game, which draws the field.
+expect_key_draws() {
+    import -window "$2" "$work/before.png"
+    xdotool key "$3"
+    sleep 0.5
+    import -window "$2" "$work/after.png"
+    changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
+    [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "$3 in $1 changed $changed pixels"
+}
+
+# A window opened from the keyboard takes the focus and sits in the middle; closed with
+# the window manager's Alt+F4, it gives the focus back to the game window.
+expect_dialog() {
+    game_window=$1
+    title=$2
+    shift 2
+    xdotool key "$@"
+    dialog=$(wait_window "$title") || fail "no window titled $title"
+    expect_focus "$title" "$dialog"
+    expect_centred "$title" "$dialog"
+    xdotool key alt+F4
+    expect_focus "the game window after $title" "$game_window"
+}
+
+block1=$(wait_window Pelmora 356) || fail "no one-player window"
+expect_focus "the one-player window" "$block1"
+expect_centred "the one-player window" "$block1"
+expect_key_draws "the one-player window" "$block1" F5
+
+expect_dialog "$block1" 帮助 F1
+expect_dialog "$block1" 游戏排行榜 alt+g Up Up Return
+expect_dialog "$block1" 作者简介 alt+h Up Return
+
+xdotool key F7
+options=$(wait_window 游戏设定) || fail "no options dialog"
+expect_focus "the options dialog" "$options"
+expect_centred "the options dialog" "$options"
+# Two players (双人对打), then 确定.
+xdotool mousemove --window "$options" 60 85 click 1
+sleep 0.2
+xdotool mousemove --window "$options" 175 255 click 1
+
+block2=$(wait_window Pelmora 704) || fail "no two-player window"
+expect_focus "the two-player window" "$block2"
+expect_centred "the two-player window" "$block2"
+expect_key_draws "the two-player window" "$block2" F5
+
+# Player 1 holds the fast drop until the field is full and the game-over box appears.
+xdotool keydown b
+box=
+for _ in $(seq 200); do
+    current=$(active)
+    if [ -n "$current" ] && [ "$current" != "$(printf '0x%x' "$block2")" ]; then
+        box=$current
+        break
+    fi
+    sleep 0.05
+done
+xdotool keyup b
+[ -n "$box" ] || fail "no game-over box took the focus"
+expect_focus "the game-over box" "$((box))"
+xdotool key Return
+expect_focus "the two-player window after the game-over box" "$block2"
+expect_key_draws "the two-player window after the game-over box" "$block2" F5
+echo "E2E passed"
