@@ -1,14 +1,12 @@
 #pragma once
 
 #include "duo/DuoGame.h"
-
-#include <QMainWindow>
+#include "platform/GameWindow.h"
 
 #include <array>
 #include <functional>
 #include <memory>
 
-class QFrame;
 class QLabel;
 class RandomSource;
 class SurfaceWidget;
@@ -19,7 +17,7 @@ class Block2;
 
 // The two-player window. Loaded hidden at start-up and centred on the screen; the options
 // dialog shows it in place of the single-player window. Hiding it leaves the match as it is.
-class Block2 : public QMainWindow, private DuoGameWindow {
+class Block2 : public GameWindow, private DuoGameWindow {
     Q_OBJECT
 public:
     // The client area below the menu bar.
@@ -34,27 +32,20 @@ public:
     DuoGame& Game() { return *m_game; }
     SurfaceWidget* GameArea(int player) const { return m_surfaces[player == 1 ? 0 : 2]; }
     SurfaceWidget* NextArea(int player) const { return m_surfaces[player == 1 ? 1 : 3]; }
-    QLabel* Label(DuoLabel label) const;
+    QLabel* Label(DuoLabel label) const { return m_labels[label]; }
 
-    // What the options dialog does on confirmation: show the game window of the chosen
-    // player count and hide the other. Set by whoever owns both game windows.
-    void SetSwitchWindows(std::function<void(int playerCount)> switchWindows);
     // The game-over message; the modal message box unless replaced.
     void SetMessageBox(std::function<void(const QString& text)> messageBox);
-
-    void setVisible(bool visible) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     Block2(std::unique_ptr<RandomSource> ownRandom, RandomSource* random, QWidget* parent);
     void Load();
     void ConnectMenu();
-    void StopBoth();
+
+    void KeyDown(int virtualKey) override { m_game->KeyDown(virtualKey); }
+    void KeyUp(int virtualKey) override { m_game->KeyUp(virtualKey); }
+    bool IsGameKey(int virtualKey) const override { return DuoGame::IsGameKey(virtualKey); }
+    void StopTimers() override;
 
     void ShowLabel(DuoLabel label) override;
     void SetCaption(DuoLabel label, const QString& text) override;
@@ -63,8 +54,7 @@ private:
     std::unique_ptr<Ui::Block2> m_ui;
     std::unique_ptr<RandomSource> m_ownRandom;
     std::array<SurfaceWidget*, 4> m_surfaces{}; // GameArea1, NextArea1, GameArea2, NextArea2
-    std::array<QLabel*, 10> m_labels{};
+    LabelTable<DuoLabel, 10> m_labels;
     std::unique_ptr<DuoGame> m_game;
-    std::function<void(int)> m_switchWindows;
     std::function<void(const QString&)> m_messageBox;
 };

@@ -1,25 +1,23 @@
 #include "info/FrmHelp.h"
 
-#include "info/InfoWindow.h"
+#include "platform/Fonts.h"
+#include "platform/Forms.h"
 #include "platform/Gbk.h"
 #include "platform/TextFile.h"
 
 #include "ui_FrmHelp.h"
 
 FrmHelp::FrmHelp(QWidget* parent)
-    : QWidget(parent, InfoWindowFlags()), m_ui(std::make_unique<Ui::FrmHelp>()) {
+    : QWidget(parent, FixedWindowFlags()), m_ui(std::make_unique<Ui::FrmHelp>()) {
     m_ui->setupUi(this);
-    // The box's font size has a fraction, which a form file cannot hold.
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(10.8);
-    m_ui->Text1->setFont(font);
+    m_ui->Text1->setFont(FormFont());
     Load();
 }
 
 FrmHelp::~FrmHelp() = default;
 
 void FrmHelp::Load() {
-    SetUpInfoWindow(this);
+    SetUpFixedWindow(*this);
     // A missing or unreadable file reads as no lines, so the box stays empty.
     TextFile file;
     file.Open(QStringLiteral("help.txt"));

@@ -20,3 +20,9 @@ void InstallFontSubstitutions() {
     font.setFamilies(serif);
     QApplication::setFont(font);
 }
+
+QFont FormFont() {
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(10.8);
+    return font;
+}

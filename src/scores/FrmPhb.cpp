@@ -1,25 +1,16 @@
 #include "scores/FrmPhb.h"
 
-#include "platform/WindowPlacement.h"
+#include "platform/Fonts.h"
+#include "platform/Forms.h"
 #include "ui_FrmPhb.h"
-
-#include <QPointer>
 
 #include <vector>
 
 FrmPhb::FrmPhb(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      m_ui(std::make_unique<Ui::FrmPhb>()) {
+    : QWidget(parent, FixedWindowFlags()), m_ui(std::make_unique<Ui::FrmPhb>()) {
     m_ui->setupUi(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(size());
-    // The form's font size has a fraction, which a form file cannot hold. Label1 keeps its
-    // own font from the form.
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(10.8);
-    setFont(font);
+    // Label1 keeps its own font from the form.
+    setFont(FormFont());
 
     m_labName = {m_ui->LabName_0, m_ui->LabName_1, m_ui->LabName_2, m_ui->LabName_3,
                  m_ui->LabName_4};
@@ -38,7 +29,7 @@ FrmPhb::FrmPhb(QWidget* parent)
 FrmPhb::~FrmPhb() = default;
 
 void FrmPhb::Load() {
-    CentreOnScreen(*this, frameGeometry().size());
+    SetUpFixedWindow(*this);
     ShowTable();
 }
 
@@ -74,11 +65,5 @@ void FrmPhb::CmdClearClick() {
 
 QWidget* ShowFrmPhb() {
     static QPointer<FrmPhb> window;
-    if (!window) {
-        window = new FrmPhb;
-        window->show();
-        return window;
-    }
-    BringToFront(*window);
-    return window;
+    return ShowOrRaise(window);
 }

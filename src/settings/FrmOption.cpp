@@ -3,9 +3,10 @@
 #include "ui_FrmOption.h"
 
 #include "core/Palette.h"
+#include "platform/Fonts.h"
+#include "platform/Forms.h"
 #include "platform/GameTimer.h"
 #include "platform/SurfaceWidget.h"
-#include "platform/WindowPlacement.h"
 #include "settings/ModBlock.h"
 
 #include <QPointer>
@@ -40,17 +41,10 @@ bool SelectedNumber(const QComboBox* list, int& value) {
 } // namespace
 
 FrmOption::FrmOption(std::function<void(int playerCount)> switchWindows, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      m_ui(std::make_unique<Ui::FrmOption>()), m_switchWindows(std::move(switchWindows)) {
+    : QWidget(parent, FixedWindowFlags()), m_ui(std::make_unique<Ui::FrmOption>()),
+      m_switchWindows(std::move(switchWindows)) {
     m_ui->setupUi(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(size());
-    // The captions' font size has a fraction, which a form file cannot hold.
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(10.8);
-    setFont(font);
+    setFont(FormFont());
 
     // A drawing surface needs its pixel size when it is made, so it is placed here.
     PicColor = new SurfaceWidget(PicColorPlace.width(), PicColorPlace.height(), this);
@@ -104,7 +98,7 @@ void FrmOption::ConnectButtons() {
 }
 
 void FrmOption::Load() {
-    CentreOnScreen();
+    SetUpFixedWindow(*this);
     if (const auto it = OpLine.find(ModBlock::AddLineLines); it != OpLine.end())
         it->second->setChecked(true);
     if (ModBlock::AddLineBasis == ModBlock::StandLine)
@@ -128,10 +122,6 @@ void FrmOption::Load() {
     SelectNumber(m_ui->CombStartLine, ModBlock::StartLine);
     FillNumbers(m_ui->CombColor, 14);
     SelectNumber(m_ui->CombColor, ModBlock::BlockColor);
-}
-
-void FrmOption::CentreOnScreen() {
-    ::CentreOnScreen(*this, frameGeometry().size());
 }
 
 void FrmOption::SetPlayerState(int playerCount) {
@@ -180,13 +170,5 @@ void FrmOption::CmdOkClick() {
 
 QWidget* ShowFrmOption(std::function<void(int playerCount)> switchWindows) {
     static QPointer<FrmOption> window;
-    // A confirmed or closed dialog is hidden at once and destroyed a moment later; until
-    // then it counts as gone.
-    if (!window || !window->isVisible()) {
-        window = new FrmOption(std::move(switchWindows));
-        window->show();
-        return window;
-    }
-    BringToFront(*window);
-    return window;
+    return ShowOrRaise(window, std::move(switchWindows));
 }

@@ -30,7 +30,6 @@ public:
 
 private:
     void Load();
-    void CentreOnScreen();
     void ConnectButtons();
     void SetPlayerState(int playerCount);
     void Timer1Timer();

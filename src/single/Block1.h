@@ -1,11 +1,8 @@
 #pragma once
 
+#include "platform/GameWindow.h"
 #include "single/SingleGame.h"
 
-#include <QMainWindow>
-
-#include <array>
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -18,7 +15,7 @@ class Block1;
 }
 
 // The single-player window, the one shown at start-up.
-class Block1 : public QMainWindow, private SingleGameWindow {
+class Block1 : public GameWindow, private SingleGameWindow {
     Q_OBJECT
 public:
     // The client area below the menu bar.
@@ -31,23 +28,18 @@ public:
     SingleGame& Game() { return *m_game; }
     SurfaceWidget* GameArea() const { return m_gameArea; }
     SurfaceWidget* NextArea() const { return m_nextArea; }
-    QLabel* Label(GameLabel label) const;
+    QLabel* Label(GameLabel label) const { return m_labels[label]; }
 
     // The load's centring: the middle of the screen by the window's outer size.
     void CentreOnScreen();
-    // What the options dialog does on confirmation: show the game window of the chosen
-    // player count and hide the other. Set by whoever owns both game windows.
-    void SetSwitchWindows(std::function<void(int playerCount)> switchWindows);
-
-    void setVisible(bool visible) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ConnectMenu();
+
+    void KeyDown(int virtualKey) override { m_game->KeyDown(virtualKey); }
+    void KeyUp(int virtualKey) override { m_game->KeyUp(virtualKey); }
+    bool IsGameKey(int virtualKey) const override { return SingleGame::IsGameKey(virtualKey); }
+    void StopTimers() override;
 
     void ShowLabel(GameLabel label) override;
     void SetCaption(GameLabel label, const QString& text) override;
@@ -58,7 +50,6 @@ private:
     std::unique_ptr<Ui::Block1> m_ui;
     SurfaceWidget* m_gameArea = nullptr;
     SurfaceWidget* m_nextArea = nullptr;
-    std::array<QLabel*, 9> m_labels{};
+    LabelTable<GameLabel, 9> m_labels;
     std::unique_ptr<SingleGame> m_game;
-    std::function<void(int)> m_switchWindows;
 };

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QRect;
+class SurfaceWidget;
+
+// What the two game windows share: a main window with a close box only and a size fixed by
+// its client area, menus that carry their names, a white client area with drawing surfaces
+// that let the window see every key first, and the rule that closing it ends the program.
+class GameWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // What the options dialog does on confirmation: show the game window of the chosen
+    // player count and hide the other. Set by whoever owns both game windows.
+    void SetSwitchWindows(std::function<void(int playerCount)> switchWindows);
+
+    void setVisible(bool visible) override;
+
+protected:
+    explicit GameWindow(QWidget* parent);
+
+    // After the form is set up: names the two menus' items, paints the client area white and
+    // fixes the window at the size of its client area and menu bar.
+    void SetUpClientArea(QMenu* game, QMenu* help);
+
+    // Which keys a surface passes on when it holds the focus: presses always, releases only
+    // where the window's form says so.
+    enum class Releases { Kept, Passed };
+    // A drawing surface at its place in the client area, in pixels. The window sees each key
+    // before the surface does (key preview); surfaces take the focus in the order made.
+    SurfaceWidget* AddSurface(const char* name, const QRect& place, Releases releases);
+    // Whether releases sent to the window itself reach the game.
+    void SetWindowReleases(Releases releases) { m_windowReleases = releases; }
+
+    // A menu command that stops the game's timers first, then does what it does (if anything).
+    void StopThen(QAction* command, std::function<void()> action);
+    // The window switch, when one has been set.
+    void SwitchWindows(int playerCount);
+
+    // The game behind the window.
+    virtual void KeyDown(int virtualKey) = 0;
+    virtual void KeyUp(int virtualKey) = 0;
+    virtual bool IsGameKey(int virtualKey) const = 0;
+    virtual void StopTimers() = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::function<void(int)> m_switchWindows;
+    std::vector<SurfaceWidget*> m_surfaces;
+    std::vector<SurfaceWidget*> m_releasing; // the surfaces whose releases reach the game
+    Releases m_windowReleases = Releases::Kept;
+};
+
+// A window's labels by the names the game gives them, in the order of the enumeration.
+template <class Name, std::size_t Count> class LabelTable {
+public:
+    LabelTable() = default;
+    explicit LabelTable(const std::array<QLabel*, Count>& labels) : m_labels(labels) {}
+    QLabel* operator[](Name name) const { return m_labels[static_cast<std::size_t>(name)]; }
+    const std::array<QLabel*, Count>& All() const { return m_labels; }
+
+private:
+    std::array<QLabel*, Count> m_labels{};
+};
