@@ -5,73 +5,16 @@
 set -u
 game=$1
 
-for tool in Xvfb openbox xdotool xprop xwininfo import compare; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
-done
-
 work=$(mktemp -d)
 pids=
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "E2E failed: $*" >&2
-    exit 1
-}
-
-# A display of our own: Xvfb picks a free number and writes it to the pipe.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids="$!"
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-
-openbox >/dev/null 2>&1 &
-pids="$! $pids"
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.05
-done
+trap 'for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+. "$(dirname "$0")/x_session.sh"
+need_tools Xvfb openbox xdotool xprop xwininfo import compare
+start_display
 
 cd "$work" || fail "no work folder"
 SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" &
 pids="$! $pids"
-
-# A visible window by exact title (and, for the two game windows, by client width).
-window() {
-    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-        if [ -z "${2:-}" ] || [ "$(xwininfo -id "$id" | sed -n 's/^ *Width: *//p')" = "$2" ]; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
-}
-
-wait_window() {
-    for _ in $(seq 100); do
-        id=$(window "$@") && { echo "$id"; return 0; }
-        sleep 0.05
-    done
-    return 1
-}
-
-active() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *\(0x[0-9a-f]*\).*/\1/p'; }
-
-# The window that holds the keyboard focus without a click, within two seconds.
-expect_focus() {
-    want=$(printf '0x%x' "$2")
-    for _ in $(seq 40); do
-        [ "$(active)" = "$want" ] && [ "$(printf '0x%x' "$(xdotool getwindowfocus)")" = "$want" ] &&
-            return 0
-        sleep 0.05
-    done
-    fail "$1 has no keyboard focus (active $(active), focus $(xdotool getwindowfocus))"
-}
 
 # Outer box = client box grown by the frame the window manager reports.
 expect_centred() {
@@ -100,8 +43,8 @@ expect_key_draws() {
     xdotool key "$3"
     sleep 0.5
     import -window "$2" "$work/after.png"
-    changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
-    [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "$3 in $1 changed $changed pixels"
+    changed=$(pixels_differing "$work/before.png" "$work/after.png")
+    [ "$changed" -gt 100 ] 2>/dev/null || fail "$3 in $1 changed $changed pixels"
 }
 
 # A window opened from the keyboard takes the focus and sits in the middle; closed with

@@ -1,0 +1,71 @@
+# Sourced by the end-to-end scripts: a private X display with a window manager, and the
+# helpers to find windows, their focus and their pixels. Needs $work, a scratch folder the
+# caller owns, and adds the processes it starts to $pids, which the caller's exit kills.
+
+fail() {
+    echo "E2E failed: $*" >&2
+    exit 1
+}
+
+need_tools() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
+    done
+}
+
+# A display of our own: Xvfb picks a free number and writes it to the pipe, so tests that
+# run side by side never race for one. Then openbox, once it announces itself.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    pids="$! ${pids:-}"
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY
+    openbox >/dev/null 2>&1 &
+    pids="$! $pids"
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.05
+    done
+    fail "openbox did not start"
+}
+
+# A visible window by exact title (and, for the two game windows, by client width).
+window() {
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        if [ -z "${2:-}" ] || [ "$(xwininfo -id "$id" | sed -n 's/^ *Width: *//p')" = "$2" ]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# The same, waiting up to five seconds for it.
+wait_window() {
+    for _ in $(seq 100); do
+        window "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+active() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *\(0x[0-9a-f]*\).*/\1/p'; }
+
+# The window holds the keyboard focus without a click, within two seconds.
+expect_focus() {
+    want=$(printf '0x%x' "$2")
+    for _ in $(seq 40); do
+        [ "$(active)" = "$want" ] && [ "$(printf '0x%x' "$(xdotool getwindowfocus)")" = "$want" ] &&
+            return 0
+        sleep 0.05
+    done
+    fail "$1 has no keyboard focus (active $(active), focus $(xdotool getwindowfocus))"
+}
+
+# How many pixels two pictures differ in.
+pixels_differing() {
+    changed=$(compare -metric AE "$1" "$2" null: 2>&1)
+    echo "${changed%% *}"
+}
