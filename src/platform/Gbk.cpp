@@ -8,6 +8,8 @@ namespace {
 // has no place for it. A fresh converter each time: once a converter has met a character
 // it cannot encode, it keeps reporting the error for everything after it.
 QByteArray EncodeOne(QStringView one) {
+    if (one.at(0).unicode() < 0x80)
+        return QByteArray(1, static_cast<char>(one.at(0).unicode()));
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     const QByteArray bytes = encoder.encode(one);
     // Besides reported errors, refuse a stand-in from outside the code page: a non-ASCII
@@ -28,18 +30,24 @@ QByteArray EncodeGbk(const QString& text) {
     // and only it, becomes "?".
     QByteArray out;
     out.reserve(text.size() * 2);
+    ForEachGbkCharacter(text, [&out](QStringView, const QByteArray& one) {
+        out.append(one);
+        return true;
+    });
+    return out;
+}
+
+void ForEachGbkCharacter(
+    const QString& text,
+    const std::function<bool(QStringView character, const QByteArray& bytes)>& visit) {
     for (qsizetype i = 0; i < text.size();) {
         const bool pair =
             text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        const qsizetype length = pair ? 2 : 1;
-        const QStringView one = QStringView(text).mid(i, length);
-        i += length;
-        if (one.at(0).unicode() < 0x80)
-            out.append(static_cast<char>(one.at(0).unicode()));
-        else
-            out.append(EncodeOne(one));
+        const QStringView one = QStringView(text).mid(i, pair ? 2 : 1);
+        i += one.size();
+        if (!visit(one, EncodeOne(one)))
+            return;
     }
-    return out;
 }
 
 QString DecodeGbk(const QByteArray& bytes) {

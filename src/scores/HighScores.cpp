@@ -3,6 +3,8 @@
 #include "platform/Dates.h"
 #include "platform/Gbk.h"
 
+#include <QtEndian>
+
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -22,36 +24,27 @@ constexpr double LastDay = 2958465;
 QString CutName(const QString& text, QByteArray& bytes) {
     QString kept;
     bytes.clear();
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length =
-            (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-                ? 2
-                : 1;
-        const QString one = text.mid(i, length);
-        i += length;
-        const QByteArray encoded = EncodeGbk(one);
+    ForEachGbkCharacter(text, [&](QStringView one, const QByteArray& encoded) {
         if (bytes.size() + encoded.size() > NameLength)
-            break;
+            return false;
         bytes.append(encoded);
-        kept.append(encoded == "?" ? QStringLiteral("?") : one);
-    }
+        kept.append(encoded == "?" ? QStringView(u"?") : one);
+        return true;
+    });
     return kept;
 }
 
-void PutInt32(RecordFile::Record& bytes, int offset, std::uint32_t value) {
-    for (int k = 0; k < 4; ++k)
-        bytes[offset + k] = static_cast<std::uint8_t>(value >> (8 * k));
+// The numbers of a record are little-endian, as the file has always held them.
+void PutInt32(RecordFile::Record& bytes, int offset, std::int32_t value) {
+    qToLittleEndian(value, bytes.data() + offset);
 }
 
-std::uint32_t GetInt32(const RecordFile::Record& bytes, int offset) {
-    std::uint32_t value = 0;
-    for (int k = 0; k < 4; ++k)
-        value |= std::uint32_t(bytes[offset + k]) << (8 * k);
-    return value;
+std::int32_t GetInt32(const RecordFile::Record& bytes, int offset) {
+    return qFromLittleEndian<std::int32_t>(bytes.data() + offset);
 }
 
 std::int32_t StoredScore(const RecordFile::Record& bytes) {
-    return static_cast<std::int32_t>(GetInt32(bytes, ScoreOffset));
+    return GetInt32(bytes, ScoreOffset);
 }
 
 QString PaddedName(QString name) {
@@ -74,11 +67,9 @@ RecordFile::Record EncodePhbRecord(const PhbRecord& record) {
     name = name.leftJustified(NameLength, ' ');
     for (int k = 0; k < NameLength; ++k)
         bytes[k] = static_cast<std::uint8_t>(name.at(k));
-    PutInt32(bytes, LinesOffset, static_cast<std::uint32_t>(record.Lines));
-    PutInt32(bytes, ScoreOffset, static_cast<std::uint32_t>(record.Score));
-    const auto date = std::bit_cast<std::uint64_t>(record.Date);
-    for (int k = 0; k < 8; ++k)
-        bytes[DateOffset + k] = static_cast<std::uint8_t>(date >> (8 * k));
+    PutInt32(bytes, LinesOffset, record.Lines);
+    PutInt32(bytes, ScoreOffset, record.Score);
+    qToLittleEndian(std::bit_cast<std::uint64_t>(record.Date), bytes.data() + DateOffset);
     return bytes;
 }
 
@@ -89,12 +80,10 @@ PhbRecord DecodePhbRecord(const RecordFile::Record& bytes) {
     QByteArray name(reinterpret_cast<const char*>(bytes.data()), NameLength);
     name.replace('\0', ' ');
     record.Name = PaddedName(DecodeGbk(name));
-    record.Lines = static_cast<std::int32_t>(GetInt32(bytes, LinesOffset));
+    record.Lines = GetInt32(bytes, LinesOffset);
     record.Score = StoredScore(bytes);
-    std::uint64_t date = 0;
-    for (int k = 0; k < 8; ++k)
-        date |= std::uint64_t(bytes[DateOffset + k]) << (8 * k);
-    record.Date = std::bit_cast<double>(date);
+    record.Date =
+        std::bit_cast<double>(qFromLittleEndian<std::uint64_t>(bytes.data() + DateOffset));
     return record;
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSet>
 #include <QString>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,11 @@ QByteArray ReadRunFile(const char* name) {
 }
 
 std::uint32_t Le32(const QByteArray& bytes, int at) {
-    std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k)
-        v = (v << 8) | static_cast<std::uint8_t>(bytes.at(at + k));
-    return v;
+    return qFromLittleEndian<std::uint32_t>(bytes.constData() + at);
 }
 
 std::uint16_t Le16(const QByteArray& bytes, int at) {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes.at(at)) |
-                                      (static_cast<std::uint8_t>(bytes.at(at + 1)) << 8));
+    return qFromLittleEndian<std::uint16_t>(bytes.constData() + at);
 }
 
 // Length in seconds of a plain PCM WAV file, or -1 when it is not one.

@@ -58,6 +58,9 @@ TEST(ScoresRecord, NamesAreCutAtWholeCharacters) {
         {QStringLiteral("  x "), QStringLiteral("  x ")},
         // Characters code page 936 lacks, also outside the basic plane, become one "?".
         {QStringLiteral("x\U0001F600y\u05D0"), QStringLiteral("x?y?")},
+        // Inside a name the zero-width no-break space is no byte-order mark but a character
+        // the code page lacks.
+        {QStringLiteral("a\uFEFFb"), QStringLiteral("a?b")},
         {QStringLiteral("ab\xD800"
                         "cd"),
          QStringLiteral("ab?cd")},
