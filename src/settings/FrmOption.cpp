@@ -5,6 +5,7 @@
 #include "core/Palette.h"
 #include "platform/Fonts.h"
 #include "platform/Forms.h"
+#include "platform/FrameStyle.h"
 #include "platform/GameTimer.h"
 #include "platform/SurfaceWidget.h"
 #include "settings/ModBlock.h"
@@ -45,6 +46,7 @@ FrmOption::FrmOption(std::function<void(int playerCount)> switchWindows, QWidget
       m_switchWindows(std::move(switchWindows)) {
     m_ui->setupUi(this);
     setFont(FormFont());
+    DrawCaptionsOnFrameLine(*this);
 
     // A drawing surface needs its pixel size when it is made, so it is placed here.
     PicColor = new SurfaceWidget(PicColorPlace.width(), PicColorPlace.height(), this);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -466,4 +467,35 @@ TEST_F(SettingsFrmOption, ShowingAgainOnlyRaises) {
     Destroy();
     EXPECT_TRUE(first.isNull());
     EXPECT_FALSE(second.isNull());
+}
+
+// Every frame's caption stands on the frame line, a little in from the corner, and the line
+// is broken where the caption stands: the row through the middle of the caption is line
+// colour left and right of it, and mostly not inside it.
+TEST_F(SettingsFrmOption, FrameCaptionsSitOnTheFrameLine) {
+    Open();
+    for (const char* name : {"Frame1", "Frame2", "Frame3", "Frame4"}) {
+        SCOPED_TRACE(name);
+        auto* frame = Get<QGroupBox>(name);
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect caption = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                             QStyle::SC_GroupBoxLabel, frame);
+        ASSERT_GT(caption.left(), 2);
+        ASSERT_LT(caption.right() + 4, frame->width());
+
+        const QImage image = frame->grab().toImage();
+        const QRgb line = option.palette.color(QPalette::Mid).rgb(); // of the frame's state
+        const int y = caption.center().y();
+        EXPECT_EQ(image.pixel(1, y), line);
+        EXPECT_EQ(image.pixel(caption.right() + 4, y), line);
+        EXPECT_EQ(image.pixel(frame->width() - 2, y), line);
+        EXPECT_EQ(image.pixel(0, frame->height() - 2), line);
+        int lineInside = 0;
+        for (int x = caption.left(); x <= caption.right(); ++x)
+            lineInside += image.pixel(x, y) == line;
+        EXPECT_LT(lineInside, caption.width() / 2);
+    }
 }
