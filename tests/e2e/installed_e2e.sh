@@ -9,7 +9,7 @@ version=$2
 work=$(mktemp -d)
 pids=
 trap 'for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
-. "$(dirname "$0")/x_session.sh"
+. "$(dirname "$0")/../../tools/x_session.sh"
 need_tools Xvfb openbox xdotool xprop xwininfo import compare desktop-file-validate appstreamcli
 
 prefix=$work/prefix

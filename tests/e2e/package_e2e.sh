@@ -7,7 +7,7 @@ build=$1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/x_session.sh"
+. "$(dirname "$0")/../../tools/x_session.sh"
 need_tools cpack dpkg-deb dpkg-shlibdeps
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||

@@ -8,7 +8,7 @@ game=$1
 work=$(mktemp -d)
 pids=
 trap 'for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
-. "$(dirname "$0")/x_session.sh"
+. "$(dirname "$0")/../../tools/x_session.sh"
 need_tools Xvfb openbox xdotool xprop xwininfo import compare
 start_display
 

@@ -1,4 +1,4 @@
-# Sourced by the end-to-end scripts: a private X display with a window manager, and the
+# Sourced by the end-to-end tests and the screenshot script: a private X display with a window manager, and the
 # helpers to find windows, their focus and their pixels. Needs $work, a scratch folder the
 # caller owns, and adds the processes it starts to $pids, which the caller's exit kills.
 
