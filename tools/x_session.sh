@@ -4,6 +4,13 @@
 
 fail() {
     echo "E2E failed: $*" >&2
+    # What was on the screen, to tell a slow window manager from a wrong window.
+    if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null 2>&1; then
+        echo "active window: $(active 2>/dev/null); visible windows:" >&2
+        for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+            printf '  0x%x %s\n' "$id" "$(xdotool getwindowname "$id")" >&2
+        done
+    fi
     exit 1
 }
 

@@ -89,7 +89,7 @@ xdotool keydown b
 box=
 for _ in $(seq 200); do
     current=$(active)
-    if [ -n "$current" ] && [ "$current" != "$(printf '0x%x' "$block2")" ]; then
+    if [ -n "$current" ] && [ "$current" != 0x0 ] && [ "$current" != "$(printf '0x%x' "$block2")" ]; then
         box=$current
         break
     fi
