@@ -5,6 +5,7 @@
 #include "single/Block1.h"
 #include "support/ScriptedRandom.h"
 #include "support/Windows.h"
+#include "support/WorkingDirectory.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -37,9 +38,7 @@ QPoint CentredPlace(const QSize& outer) {
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_oldDir = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
+        ASSERT_TRUE(m_dir.Entered());
         windows = std::make_unique<GameWindows>(sound, random);
     }
     void TearDown() override {
@@ -47,7 +46,6 @@ protected:
             if (QWidget* shown = ShownWindow(QString::fromUtf8(title)))
                 shown->close();
         windows.reset();
-        QDir::setCurrent(m_oldDir);
     }
 
     void ShowBlock1() {
@@ -65,8 +63,7 @@ protected:
     std::unique_ptr<GameWindows> windows;
 
 private:
-    QTemporaryDir m_dir;
-    QString m_oldDir;
+    ScratchWorkingDirectory m_dir;
 };
 
 // The load: the settings' defaults, Block1 centred, the shape table, Block2 loaded hidden

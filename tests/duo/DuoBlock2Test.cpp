@@ -155,45 +155,19 @@ TEST_F(DuoWindow, LoadsWithItsLayoutAndNothingRunning) {
 }
 
 TEST_F(DuoWindow, MenuHasEveryItemWithItsCaptionAndShortcut) {
-    struct Item {
-        const char* name;
-        const char* caption; // nullptr: a separator
-        const char* shortcut;
-    };
-    const std::vector<std::vector<Item>> menus = {
-        {{"Game", "游戏(&G)", ""},
-         {"start", "开始", "F5"},
-         {"blank1", nullptr, ""},
-         {"option", "选项", "F7"},
-         {"GamePause", "暂停", "F8"},
-         {"blank2", nullptr, ""},
-         {"exit", "退出", "F12"}},
-        {{"help", "帮助(&H)", ""},
-         {"helpzt", "帮助主题", "F1"},
-         {"blank3", nullptr, ""},
-         {"about", "关于...", ""}},
-    };
-    const QList<QAction*> top = window->menuBar()->actions();
-    ASSERT_EQ(top.size(), 2);
-    for (std::size_t m = 0; m < menus.size(); ++m) {
-        QAction* menuAction = top[static_cast<int>(m)];
-        EXPECT_EQ(menuAction->objectName(), menus[m][0].name);
-        EXPECT_EQ(menuAction->text(), QString::fromUtf8(menus[m][0].caption));
-        ASSERT_NE(menuAction->menu(), nullptr);
-        const QList<QAction*> items = menuAction->menu()->actions();
-        ASSERT_EQ(items.size(), static_cast<int>(menus[m].size() - 1));
-        for (std::size_t i = 1; i < menus[m].size(); ++i) {
-            const Item& item = menus[m][i];
-            QAction* action = items[static_cast<int>(i - 1)];
-            SCOPED_TRACE(item.name);
-            EXPECT_EQ(action->objectName(), item.name);
-            EXPECT_EQ(action->isSeparator(), item.caption == nullptr);
-            if (item.caption) {
-                EXPECT_EQ(action->text(), QString::fromUtf8(item.caption));
-            }
-            EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(item.shortcut)));
-        }
-    }
+    ExpectMenus(*window, {
+                             {{"Game", "游戏(&G)", ""},
+                              {"start", "开始", "F5"},
+                              {"blank1", nullptr, ""},
+                              {"option", "选项", "F7"},
+                              {"GamePause", "暂停", "F8"},
+                              {"blank2", nullptr, ""},
+                              {"exit", "退出", "F12"}},
+                             {{"help", "帮助(&H)", ""},
+                              {"helpzt", "帮助主题", "F1"},
+                              {"blank3", nullptr, ""},
+                              {"about", "关于...", ""}},
+                         });
 }
 
 TEST_F(DuoWindow, F5StartsBothPlayers) {

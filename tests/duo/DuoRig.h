@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Boards.h"
 #include "support/LoggingSurface.h"
 
 #include "duo/DuoGame.h"
@@ -16,10 +17,6 @@
 // The event log (LoggingSurface.h) holds everything the match does to the outside: label changes,
 // messages, reseeds and draws of the random source, and the first of each run of drawing calls on a
 // surface.
-
-// Boards are pictures of the inner area, one string per row: '#' occupied, '.' empty. A
-// picture of n rows stands for rows 21 - n .. 20, so it ends at the floor.
-using Picture = std::vector<std::string>;
 
 inline const char* LabelName(DuoLabel label) {
     static const char* const names[] = {
@@ -44,9 +41,9 @@ private:
     EventLog& m_log;
 };
 
-class RecordingWindow : public DuoGameWindow {
+class RecordingDuoGameWindow : public DuoGameWindow {
 public:
-    RecordingWindow(EventLog& log, DuoGame*& game) : m_log(log), m_game(game) {}
+    RecordingDuoGameWindow(EventLog& log, DuoGame*& game) : m_log(log), m_game(game) {}
 
     void ShowLabel(DuoLabel label) override {
         Shown[label] = true;
@@ -96,40 +93,19 @@ struct DuoRig {
         random.Push(RandomFor(state, StateCount));
     }
 
-    void Board(int player, const Picture& picture) {
-        Playfield& field = game.Field(player);
-        const int firstRow = Playfield::Rows + 1 - static_cast<int>(picture.size());
-        for (int row = 1; row <= Playfield::Rows; ++row)
-            for (int column = 1; column <= Playfield::Columns; ++column) {
-                const int line = row - firstRow;
-                field.SetBoardData(row, column,
-                                   line >= 0 && picture[line][column - 1] == '#' ? 1 : 0);
-            }
-    }
+    void Board(int player, const Picture& picture) { SetBoard(game.Field(player), picture); }
     // Rows firstRow..20 of the grid as a picture.
     Picture BoardPicture(int player, int firstRow) const {
-        Picture picture;
-        for (int row = firstRow; row <= Playfield::Rows; ++row) {
-            std::string line;
-            for (int column = 1; column <= Playfield::Columns; ++column)
-                line += game.Field(player).BoardData(row, column) == 1 ? '#' : '.';
-            picture.push_back(line);
-        }
-        return picture;
+        return ::BoardPicture(game.Field(player), firstRow);
     }
     void Place(int player, int type, int state, int x, int y) {
-        Playfield& field = game.Field(player);
-        field.ItemType = static_cast<std::int16_t>(type);
-        field.ItemState = static_cast<std::int16_t>(state);
-        field.ItemX = static_cast<std::int16_t>(x);
-        field.ItemY = static_cast<std::int16_t>(y);
-        field.GetItemData();
+        PlaceItem(game.Field(player), type, state, x, y);
     }
     LoggingSurface& Area(int player) { return player == 1 ? gameArea1 : gameArea2; }
 
     EventLog log;
     DuoGame* gamePointer = &game;
-    RecordingWindow window{log, gamePointer};
+    RecordingDuoGameWindow window{log, gamePointer};
     LoggingRandom random{log};
     LoggingSurface gameArea1{"GameArea1", 210, 410, log};
     LoggingSurface nextArea1{"NextArea1", 101, 111, log};

@@ -133,7 +133,7 @@ TEST(EngineDrawing, BlockIsBorderTwoRingsAndFill) {
 TEST(EngineDrawing, FrameAndCellsKeepOneFreePixelBetween) {
     Rig rig;
     rig.game.Clear(Marker);
-    SetInner(rig.field, Picture(20, "##########"));
+    SetBoard(rig.field, Picture(20, "##########"));
     rig.field.DrawFrame();
     rig.field.DrawBack();
 
@@ -174,7 +174,7 @@ TEST(EngineDrawing, DrawBackOfAnEmptyGridPaintsTwoHundredWhiteBoxes) {
 TEST(EngineDrawing, ClearItemThenShowItemRestoresThePixels) {
     Rig rig;
     rig.game.Clear(Marker);
-    SetInner(rig.field, {"...#......", "..##......"});
+    SetBoard(rig.field, {"...#......", "..##......"});
     PlaceItem(rig.field, 2, 1, -2, 16); // columns 3..4, rows 17..19, over a locked cell
     rig.field.DrawBack();
     rig.field.ShowItem();
@@ -229,7 +229,7 @@ TEST(EngineDrawing, PreviewWipesItsSquareAndOnlyThat) {
 
 TEST(EngineDrawing, FillColourIsReadAtEveryBlock) {
     Rig rig;
-    SetInner(rig.field, Picture{".#........", "..........", "......#..#"});
+    SetBoard(rig.field, Picture{".#........", "..........", "......#..#"});
     PlaceItem(rig.field, 6, 0);
     rig.field.NextItemType = 6;
     rig.field.GetNextItemData();
@@ -255,7 +255,7 @@ TEST(EngineDrawing, FillColourIsReadAtEveryBlock) {
                                                   return PaletteColor(asked);
                                               }});
     field.InitData();
-    SetInner(field, Picture{".#........", "..........", "......#..#"});
+    SetBoard(field, Picture{".#........", "..........", "......#..#"});
     field.DrawBack();
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(surface.Pixel(34, 354), PaletteColor(1));  // row 18, column 2
@@ -267,7 +267,7 @@ TEST(EngineDrawing, MissingSurfacesOrColourDoNotStopTheGame) {
     Rig rig;
     Playfield field(rig.random, PlayfieldView{});
     field.InitData();
-    SetInner(field, {"##########"});
+    SetBoard(field, {"##########"});
     PlaceItem(field, 0, 1);
     field.DrawFrame();
     field.DrawBack();
@@ -304,7 +304,7 @@ TEST(EngineDrawing, SampleGameMatchesItsGoldenImage) {
     for (std::string& line : board)
         for (char& c : line)
             c = c == '@' ? '.' : c;
-    SetInner(rig.field, board);
+    SetBoard(rig.field, board);
     PlaceItem(rig.field, 2, 1, 3, 10); // columns 8..9, rows 11..13
     rig.fill = Red;
     rig.field.DrawFrame();

@@ -16,7 +16,7 @@ Picture Board(std::initializer_list<std::pair<int, std::string>> rows) {
 
 // Rows 1..n of the field as a picture of the item alone.
 Picture TopRows(const Playfield& field, int n) {
-    Picture picture = InnerPicture(field, 1);
+    Picture picture = BoardPicture(field, 1, WithItem::Yes);
     picture.resize(static_cast<std::size_t>(n));
     return picture;
 }
@@ -126,7 +126,7 @@ TEST(EnginePlayfield, ShiftsStopAtWallsAndLockedCells) {
     for (const ShiftCase& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        SetInner(rig.field, c.board);
+        SetBoard(rig.field, c.board);
         PlaceItem(rig.field, c.type, c.state);
         rig.field.ShowItem();
         for (int i = 0; i < c.shifts; ++i) {
@@ -182,7 +182,7 @@ TEST(EnginePlayfield, RotateNudgesInItsFixedOrder) {
         Rig rig;
         Picture board = c.board;
         board.resize(20, "..........");
-        SetInner(rig.field, board);
+        SetBoard(rig.field, board);
         PlaceItem(rig.field, c.type, c.state, c.x, c.y);
         const ItemCells cellsBefore = rig.field.ItemData;
         rig.field.Rotate();
@@ -231,7 +231,7 @@ TEST(EnginePlayfield, ShapesFallToTheFloor) {
 
 TEST(EnginePlayfield, FallStopsOnLockedCells) {
     Rig rig;
-    SetInner(rig.field, Board({{11, "....#....."}}));
+    SetBoard(rig.field, Board({{11, "....#....."}}));
     PlaceItem(rig.field, 6, 0);
     while (rig.field.TestBottom() == 0)
         rig.field.FallStep();
@@ -259,7 +259,7 @@ TEST(EnginePlayfield, TestBadFindsGapsUnderTheLockedItem) {
         Picture board = EmptyField;
         for (std::size_t i = 0; i < c.floor.size(); ++i)
             board[20 - c.floor.size() + i] = c.floor[i];
-        SetInner(rig.field, board);
+        SetBoard(rig.field, board);
         PlaceItem(rig.field, c.type, c.state);
         while (rig.field.TestBottom() == 0)
             rig.field.FallStep();
@@ -270,12 +270,12 @@ TEST(EnginePlayfield, TestBadFindsGapsUnderTheLockedItem) {
 
 TEST(EnginePlayfield, SetFlagLocksWithoutDrawing) {
     Rig rig;
-    SetInner(rig.field, {"....#....."});
+    SetBoard(rig.field, {"....#....."});
     PlaceItem(rig.field, 6, 0, -1, 17); // columns 4..5, rows 18..19
     rig.field.ShowItem();
     const QImage image = rig.game.Image().copy();
     rig.field.SetFlag();
-    EXPECT_EQ(InnerPicture(rig.field, 17, false),
+    EXPECT_EQ(BoardPicture(rig.field, 17),
               (Picture{"..........", "...##.....", "...##.....", "....#....."}));
     EXPECT_EQ(rig.game.Image(), image);
 }
@@ -293,20 +293,20 @@ TEST(EnginePlayfield, SetStartLineFillsBottomRowsFromTheFloorUp) {
     rig.field.SetStartLine(12);
     Picture expected(8, "..........");
     expected.insert(expected.end(), rows.begin(), rows.end());
-    EXPECT_EQ(InnerPicture(rig.field, 1, false), expected);
+    EXPECT_EQ(BoardPicture(rig.field, 1), expected);
     EXPECT_EQ(rig.random.Draws, 120);
 
     Rig none;
     none.random.Push(0.9f);
     none.field.SetStartLine(0);
-    EXPECT_EQ(InnerPicture(none.field, 1, false), EmptyField);
+    EXPECT_EQ(BoardPicture(none.field, 1), EmptyField);
     EXPECT_EQ(none.random.Draws, 0);
 
     // More rows than the field holds fill the field and leave the border alone.
     Rig over;
     over.random.Push(0.9f);
     over.field.SetStartLine(25);
-    EXPECT_EQ(InnerPicture(over.field, 1, false), Picture(20, "##########"));
+    EXPECT_EQ(BoardPicture(over.field, 1), Picture(20, "##########"));
     EXPECT_EQ(over.random.Draws, 200);
     for (int column = -2; column <= 15; ++column)
         EXPECT_EQ(over.field.BoardData(0, column), 1);
@@ -438,7 +438,7 @@ TEST(EngineRowClearing, RemovesFullRowsFromTheBottomUp) {
         CountingSurface surface;
         Playfield field(rig.random, PlayfieldView{&surface, nullptr, {}});
         field.InitData();
-        SetInner(field, c.before);
+        SetBoard(field, c.before);
         field.LineCount = 7;
         field.Score = 1000;
         std::vector<int> redrawsAtCue;
@@ -447,7 +447,7 @@ TEST(EngineRowClearing, RemovesFullRowsFromTheBottomUp) {
         Picture expected = EmptyField;
         for (std::size_t i = 0; i < c.after.size(); ++i)
             expected[20 - c.after.size() + i] = c.after[i];
-        EXPECT_EQ(InnerPicture(field, 1, false), expected);
+        EXPECT_EQ(BoardPicture(field, 1), expected);
         EXPECT_EQ(field.LineCount, 7 + c.rows);
         EXPECT_EQ(field.Score, 1000 + c.points);
         EXPECT_EQ(PointsForRows(c.rows), c.points);
@@ -465,18 +465,18 @@ TEST(EngineRowClearing, FullTopRowsEndAndLeaveAnEmptyTop) {
     // A full row 1 over a full row 2: both go, and the top refills with empty rows.
     Picture board = {"##########", "##########", "#........."};
     board.resize(20, ".........#");
-    SetInner(rig.field, board);
+    SetBoard(rig.field, board);
     EXPECT_EQ(ClearLineOrGiveUp(rig.field), 2);
     Picture expected = {"..........", "..........", "#........."};
     expected.resize(20, ".........#");
-    EXPECT_EQ(InnerPicture(rig.field, 1, false), expected);
+    EXPECT_EQ(BoardPicture(rig.field, 1), expected);
     EXPECT_EQ(rig.field.Score, 400);
 
     // Row 1 is never examined, so a full row 1 over a gapped row 2 stays.
     Rig top;
-    SetInner(top.field, Board({{1, "##########"}, {2, "#.#######."}}));
+    SetBoard(top.field, Board({{1, "##########"}, {2, "#.#######."}}));
     EXPECT_EQ(top.field.ClearLine(), 0);
-    EXPECT_EQ(InnerPicture(top.field, 1, false)[0], "##########");
+    EXPECT_EQ(BoardPicture(top.field, 1)[0], "##########");
 }
 
 TEST(EngineRowClearing, PointsTable) {
@@ -491,7 +491,7 @@ TEST(EngineAddLine, PushesEveryRowUpAndKeepsTheItem) {
     Picture board = {"#.#.......", ".........."};
     board.resize(17, "..........");
     board.insert(board.end(), {"..##......", "...#......", "##.#######"});
-    SetInner(rig.field, board);
+    SetBoard(rig.field, board);
     PlaceItem(rig.field, 6, 0, -2, 15); // columns 3..4, rows 16..17, just above the stack
     rig.field.LineCount = 3;
     rig.field.Score = 900;
@@ -505,7 +505,7 @@ TEST(EngineAddLine, PushesEveryRowUpAndKeepsTheItem) {
     expected.resize(15, "..........");
     expected.insert(expected.end(),
                     {"..@@......", "..%%......", "...#......", "##.#######", "#########."});
-    EXPECT_EQ(InnerPicture(rig.field, 1), expected);
+    EXPECT_EQ(BoardPicture(rig.field, 1, WithItem::Yes), expected);
     EXPECT_EQ(rig.random.Draws, 10);
     EXPECT_EQ(rig.field.ItemX, -2);
     EXPECT_EQ(rig.field.ItemY, 15);
@@ -525,7 +525,7 @@ TEST(EngineAddLine, PushesEveryRowUpAndKeepsTheItem) {
     for (int i = 0; i < 10; ++i)
         rig.random.Push(0.75f);
     rig.field.AddLine();
-    EXPECT_EQ(InnerPicture(rig.field, 20, false), Picture{"##########"});
+    EXPECT_EQ(BoardPicture(rig.field, 20), Picture{"##########"});
     EXPECT_EQ(rig.field.LineCount, 3);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "support/Iconv.h"
+#include "support/Windows.h"
+#include "support/WorkingDirectory.h"
 
 // Helpers shared by the help and About window tests.
 
@@ -23,15 +25,10 @@
 // Every test works in a fresh working directory of its own and starts without open windows.
 class InfoDirTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_oldDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
-    }
+    void SetUp() override { ASSERT_TRUE(m_dir.Entered()); }
     void TearDown() override {
         for (QWidget* window : QApplication::topLevelWidgets())
             delete window;
-        QDir::setCurrent(m_oldDir);
     }
 
     static void WriteFile(const QString& name, const QByteArray& bytes) {
@@ -43,21 +40,7 @@ protected:
     // A window made at 12 twips per pixel: fixed at its form size, a close box and no
     // minimise or maximise button, modeless, destroyed on close, centred on the screen.
     static void ExpectInfoWindow(QWidget* window, const QString& title, QSize twips) {
-        EXPECT_EQ(window->windowTitle(), title);
-        EXPECT_EQ(window->size(), twips / 12);
-        EXPECT_EQ(window->minimumSize(), window->size());
-        EXPECT_EQ(window->maximumSize(), window->size());
-        EXPECT_TRUE(window->isWindow());
-        EXPECT_EQ(window->parentWidget(), nullptr);
-        const Qt::WindowFlags flags = window->windowFlags();
-        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-        EXPECT_FALSE(window->isModal());
-        EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        EXPECT_LE(std::abs(window->frameGeometry().center().x() - screen.center().x()), 8);
-        EXPECT_LE(std::abs(window->frameGeometry().center().y() - screen.center().y()), 20);
+        ExpectFixedForm(window, title, twips / 12);
     }
 
     static void ExpectTwips(QWidget* widget, QRect twips) {
@@ -84,6 +67,5 @@ protected:
             shot.save(dir + QLatin1Char('/') + name);
     }
 
-    QTemporaryDir m_dir;
-    QString m_oldDir;
+    ScratchWorkingDirectory m_dir;
 };

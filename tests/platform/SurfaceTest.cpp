@@ -1,5 +1,6 @@
 #include "platform/ImageSurface.h"
 #include "platform/SurfaceWidget.h"
+#include "support/Picture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,8 +16,6 @@
 
 namespace {
 constexpr Rgb Ink = MakeRgb(0, 0, 255);
-
-using Picture = std::vector<std::string>;
 
 // The surface as rows of '#' (ink), '.' (white) and '?' (anything else).
 Picture PictureOf(const ImageSurface& surface) {

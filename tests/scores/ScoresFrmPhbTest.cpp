@@ -2,6 +2,7 @@
 
 #include "platform/Dates.h"
 #include "scores/FrmPhb.h"
+#include "support/Windows.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -53,18 +54,7 @@ protected:
 TEST_F(ScoresFrmPhb, LaysOutTheFormInPixels) {
     QPointer<QWidget> window = ShowFrmPhb();
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("游戏排行榜"));
-    EXPECT_EQ(window->size(), QSize(415, 362));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    const Qt::WindowFlags flags = window->windowFlags();
-    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(window->isModal());
-    EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_LE(std::abs(window->frameGeometry().center().x() - screen.center().x()), 8);
-    EXPECT_LE(std::abs(window->frameGeometry().center().y() - screen.center().y()), 20);
+    ExpectFixedForm(window, QStringLiteral("游戏排行榜"), QSize(415, 362));
 
     struct Control {
         QString name, text;

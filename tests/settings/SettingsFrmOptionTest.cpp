@@ -2,6 +2,7 @@
 #include "platform/SurfaceWidget.h"
 #include "settings/FrmOption.h"
 #include "settings/ModBlock.h"
+#include "support/Windows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -154,18 +155,7 @@ protected:
 TEST_F(SettingsFrmOption, LaysOutTheFormInPixels) {
     Open();
     ASSERT_TRUE(m_window);
-    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("游戏设定"));
-    EXPECT_EQ(m_window->size(), QSize(538, 292));
-    EXPECT_EQ(m_window->minimumSize(), m_window->maximumSize());
-    const Qt::WindowFlags flags = m_window->windowFlags();
-    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(m_window->isModal());
-    EXPECT_TRUE(m_window->testAttribute(Qt::WA_DeleteOnClose));
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_LE(std::abs(m_window->frameGeometry().center().x() - screen.center().x()), 8);
-    EXPECT_LE(std::abs(m_window->frameGeometry().center().y() - screen.center().y()), 20);
+    ExpectFixedForm(m_window, QStringLiteral("游戏设定"), QSize(538, 292));
 
     struct Control {
         QString name, parent, text;

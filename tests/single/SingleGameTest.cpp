@@ -11,7 +11,6 @@
 namespace {
 
 using Sounds = std::vector<std::string>;
-using Picture = std::vector<std::string>;
 
 constexpr int I = 0, T = 1, O = 6; // shapes the cases use
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Boards.h"
 #include "support/LoggingSurface.h"
 
 #include "engine/ItemTable.h"
@@ -24,9 +25,9 @@ inline const char* LabelName(GameLabel label) {
     return names[static_cast<int>(label)];
 }
 
-class RecordingWindow : public SingleGameWindow, public SoundPlayer {
+class RecordingSingleGameWindow : public SingleGameWindow, public SoundPlayer {
 public:
-    explicit RecordingWindow(EventLog& log) : m_log(log) {}
+    explicit RecordingSingleGameWindow(EventLog& log) : m_log(log) {}
 
     void ShowLabel(GameLabel label) override { Shown[label] = true; }
     void SetCaption(GameLabel label, const QString& text) override {
@@ -80,27 +81,11 @@ struct SingleRig {
     }
 
     // A picture of rows 21 - n .. 20 ('#' occupied); every row above it is emptied.
-    void Board(const std::vector<std::string>& picture) {
-        Playfield& field = game.Field();
-        const int firstRow = Playfield::Rows + 1 - static_cast<int>(picture.size());
-        for (int row = 1; row <= Playfield::Rows; ++row)
-            for (int column = 1; column <= Playfield::Columns; ++column) {
-                const int line = row - firstRow;
-                field.SetBoardData(row, column,
-                                   line >= 0 && picture[line][column - 1] == '#' ? 1 : 0);
-            }
-    }
-    void Place(int type, int state, int x, int y) {
-        Playfield& field = game.Field();
-        field.ItemType = static_cast<std::int16_t>(type);
-        field.ItemState = static_cast<std::int16_t>(state);
-        field.ItemX = static_cast<std::int16_t>(x);
-        field.ItemY = static_cast<std::int16_t>(y);
-        field.GetItemData();
-    }
+    void Board(const Picture& picture) { SetBoard(game.Field(), picture); }
+    void Place(int type, int state, int x, int y) { PlaceItem(game.Field(), type, state, x, y); }
 
     EventLog log;
-    RecordingWindow window{log};
+    RecordingSingleGameWindow window{log};
     ScriptedRandom random;
     LoggingSurface gameArea{"GameArea", 210, 410, log};
     LoggingSurface nextArea{"NextArea", 111, 111, log};
