@@ -16,17 +16,17 @@ TEST(CoreRandom, IndexIsFloorOfRTimesNAndStaysInRange) {
     };
     const float belowOne = std::nextafter(1.0f, 0.0f);
     const Case cases[] = {
-        {0.0f, 7, 0},
-        {0.142f, 7, 0},
-        {0.143f, 7, 1},
-        {0.5f, 4, 2},
-        {0.99f, 4, 3},
-        {belowOne, 7, 6},
-        {belowOne, 4, 3},
+        {.r = 0.0f, .n = 7, .index = 0},
+        {.r = 0.142f, .n = 7, .index = 0},
+        {.r = 0.143f, .n = 7, .index = 1},
+        {.r = 0.5f, .n = 4, .index = 2},
+        {.r = 0.99f, .n = 4, .index = 3},
+        {.r = belowOne, .n = 7, .index = 6},
+        {.r = belowOne, .n = 4, .index = 3},
         // Numbers a generator should never give still land inside the range.
-        {1.0f, 7, 6},
-        {-0.5f, 7, 0},
-        {std::numeric_limits<float>::quiet_NaN(), 7, 0},
+        {.r = 1.0f, .n = 7, .index = 6},
+        {.r = -0.5f, .n = 7, .index = 0},
+        {.r = std::numeric_limits<float>::quiet_NaN(), .n = 7, .index = 0},
     };
     for (const Case& c : cases) {
         ScriptedRandom random({c.r});

@@ -51,11 +51,11 @@ TEST(DataFiles, CuesAreShortDistinctPcmSounds) {
         double longest; // seconds
     };
     // The row cue holds the game once per row and the four-row cue once per such lock.
-    const Cue cues[] = {{"blockchm.wav", 0.25},
-                        {"blockhjl.wav", 1.0},
-                        {"blockggl.wav", 1.0},
-                        {"blockbsl.wav", 1.0},
-                        {"blockjy.wav", 1.0}};
+    const Cue cues[] = {{.name = "blockchm.wav", .longest = 0.25},
+                        {.name = "blockhjl.wav", .longest = 1.0},
+                        {.name = "blockggl.wav", .longest = 1.0},
+                        {.name = "blockbsl.wav", .longest = 1.0},
+                        {.name = "blockjy.wav", .longest = 1.0}};
     QSet<QByteArray> seen;
     for (const Cue& cue : cues) {
         SCOPED_TRACE(cue.name);

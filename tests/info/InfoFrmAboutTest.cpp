@@ -28,12 +28,13 @@ TEST_F(InfoFrmAbout, LaysOutSixLeftAlignedLines) {
         QRect twips;
     };
     const Line lines[] = {
-        {QStringLiteral("Sivaron软件创作室"), {360, 120, 3732, 492}},
-        {QString(), {360, 840, 3852, 252}},
-        {QStringLiteral("作者：Pelmora 开发组"), {360, 1200, 3732, 252}},
-        {QStringLiteral("本人十分愿意与网上的朋友共同探讨学习"), {360, 1560, 3972, 252}},
-        {QStringLiteral("电话：（暂无）"), {360, 1920, 3972, 252}},
-        {QStringLiteral("E-mail:pelmora@example.com"), {360, 2280, 3972, 252}},
+        {.text = QStringLiteral("Sivaron软件创作室"), .twips = {360, 120, 3732, 492}},
+        {.text = QString(), .twips = {360, 840, 3852, 252}},
+        {.text = QStringLiteral("作者：Pelmora 开发组"), .twips = {360, 1200, 3732, 252}},
+        {.text = QStringLiteral("本人十分愿意与网上的朋友共同探讨学习"),
+         .twips = {360, 1560, 3972, 252}},
+        {.text = QStringLiteral("电话：（暂无）"), .twips = {360, 1920, 3972, 252}},
+        {.text = QStringLiteral("E-mail:pelmora@example.com"), .twips = {360, 2280, 3972, 252}},
     };
     const QColor defaultText = QApplication::palette().color(QPalette::WindowText);
     for (int n = 1; n <= 6; ++n) {

@@ -63,10 +63,16 @@ TEST_F(InfoFrmHelp, NothingToReadGivesAnEmptyBox) {
         QString shown;
     };
     const std::vector<Case> cases = {
-        {"missing file", [] {}, QString()},
-        {"empty file", [] { WriteFile(QStringLiteral("help.txt"), QByteArray()); }, QString()},
-        {"a directory", [] { ASSERT_TRUE(QDir().mkdir(QStringLiteral("help.txt"))); }, QString()},
-        {"one empty line", [] { WriteFile(QStringLiteral("help.txt"), "\r\n"); }, "\n"},
+        {.name = "missing file", .prepare = [] {}, .shown = QString()},
+        {.name = "empty file",
+         .prepare = [] { WriteFile(QStringLiteral("help.txt"), QByteArray()); },
+         .shown = QString()},
+        {.name = "a directory",
+         .prepare = [] { ASSERT_TRUE(QDir().mkdir(QStringLiteral("help.txt"))); },
+         .shown = QString()},
+        {.name = "one empty line",
+         .prepare = [] { WriteFile(QStringLiteral("help.txt"), "\r\n"); },
+         .shown = "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -85,15 +85,60 @@ TEST(PlatformSurface, ClipsAtEveryEdge) {
         Picture expected;
     };
     const std::vector<Case> cases = {
-        {-5, -5, 1, 0, false, {"##....", "......", "......", "......"}},
-        {4, 2, 100, 100, false, {"......", "......", "....##", "....##"}},
-        {-3, 1, 2, 2, true, {"......", "###...", "###...", "......"}},
-        {3, -9, 9, 2, true, {"...#..", "...#..", "...###", "......"}},
-        {-1, -1, 6, 4, true, {"......", "......", "......", "......"}},
-        {0, 0, 5, 3, true, {"######", "#....#", "#....#", "######"}},
-        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, false, {"######", "######", "######", "######"}},
-        {7, 0, 20, 3, false, {"......", "......", "......", "......"}},
-        {0, -20, 5, -1, true, {"......", "......", "......", "......"}},
+        {.x1 = -5,
+         .y1 = -5,
+         .x2 = 1,
+         .y2 = 0,
+         .outline = false,
+         .expected = {"##....", "......", "......", "......"}},
+        {.x1 = 4,
+         .y1 = 2,
+         .x2 = 100,
+         .y2 = 100,
+         .outline = false,
+         .expected = {"......", "......", "....##", "....##"}},
+        {.x1 = -3,
+         .y1 = 1,
+         .x2 = 2,
+         .y2 = 2,
+         .outline = true,
+         .expected = {"......", "###...", "###...", "......"}},
+        {.x1 = 3,
+         .y1 = -9,
+         .x2 = 9,
+         .y2 = 2,
+         .outline = true,
+         .expected = {"...#..", "...#..", "...###", "......"}},
+        {.x1 = -1,
+         .y1 = -1,
+         .x2 = 6,
+         .y2 = 4,
+         .outline = true,
+         .expected = {"......", "......", "......", "......"}},
+        {.x1 = 0,
+         .y1 = 0,
+         .x2 = 5,
+         .y2 = 3,
+         .outline = true,
+         .expected = {"######", "#....#", "#....#", "######"}},
+        {.x1 = INT_MIN,
+         .y1 = INT_MIN,
+         .x2 = INT_MAX,
+         .y2 = INT_MAX,
+         .outline = false,
+         .expected = {"######", "######", "######", "######"}},
+        {.x1 = 7,
+         .y1 = 0,
+         .x2 = 20,
+         .y2 = 3,
+         .outline = false,
+         .expected = {"......", "......", "......", "......"}},
+        {.x1 = 0,
+         .y1 = -20,
+         .x2 = 5,
+         .y2 = -1,
+         .outline = true,
+         .expected = {"......", "......", "......", "......"}},
     };
     for (const Case& c : cases) {
         ImageSurface surface(6, 4);
@@ -123,13 +168,22 @@ TEST(PlatformSurface, EmptySurfaceTakesDrawingWithoutHarm) {
     EXPECT_EQ(surface.Pixel(0, 0), White);
 }
 
-TEST(PlatformSurface, WidgetShowsItsImageAndKeepsIt) {
+// A 12 x 9 surface under a label in a window of its own.
+struct SurfaceInWindow {
+    SurfaceInWindow() {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(label);
+        layout->addWidget(widget);
+    }
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* label = new QLabel(QStringLiteral("标签"));
-    auto* widget = new SurfaceWidget(12, 9);
-    layout->addWidget(label);
-    layout->addWidget(widget);
+    QLabel* label = new QLabel(QStringLiteral("标签"));
+    SurfaceWidget* widget = new SurfaceWidget(12, 9);
+};
+
+TEST(PlatformSurface, WidgetShowsItsImageAndKeepsIt) {
+    SurfaceInWindow shown;
+    QWidget& window = shown.window;
+    SurfaceWidget* widget = shown.widget;
     widget->FillRect(0, 0, 11, 8, MakeRgb(255, 0, 0));
     widget->OutlineRect(2, 2, 9, 6, Ink);
     window.show();
@@ -146,12 +200,10 @@ TEST(PlatformSurface, WidgetShowsItsImageAndKeepsIt) {
 }
 
 TEST(PlatformSurface, WidgetTakesTheKeyboardFocus) {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* label = new QLabel(QStringLiteral("标签"));
-    auto* widget = new SurfaceWidget(12, 9);
-    layout->addWidget(label);
-    layout->addWidget(widget);
+    SurfaceInWindow shown;
+    QWidget& window = shown.window;
+    SurfaceWidget* widget = shown.widget;
+    QLabel* label = shown.label;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // The surface takes the keyboard focus by a click and by Tab; the label takes none.

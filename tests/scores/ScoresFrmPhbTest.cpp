@@ -61,13 +61,13 @@ TEST_F(ScoresFrmPhb, LaysOutTheFormInPixels) {
         QRect twips;
     };
     std::vector<Control> controls = {
-        {"Label1", "龙 虎 榜", {360, 240, 2892, 852}},
-        {"CmdOK", "确 定", {3360, 120, 1212, 372}},
-        {"CmdClear", "清 除", {3360, 600, 1212, 372}},
-        {"Label2", " 姓 名", {360, 1320, 732, 252}},
-        {"Label4", " 分 数", {1320, 1320, 852, 252}},
-        {"Label3", "行 数", {2400, 1320, 612, 252}},
-        {"Label5", "   日 期", {3240, 1320, 1212, 252}},
+        {.name = "Label1", .text = "龙 虎 榜", .twips = {360, 240, 2892, 852}},
+        {.name = "CmdOK", .text = "确 定", .twips = {3360, 120, 1212, 372}},
+        {.name = "CmdClear", .text = "清 除", .twips = {3360, 600, 1212, 372}},
+        {.name = "Label2", .text = " 姓 名", .twips = {360, 1320, 732, 252}},
+        {.name = "Label4", .text = " 分 数", .twips = {1320, 1320, 852, 252}},
+        {.name = "Label3", .text = "行 数", .twips = {2400, 1320, 612, 252}},
+        {.name = "Label5", .text = "   日 期", .twips = {3240, 1320, 1212, 252}},
     };
     for (int i = 0; i < 5; ++i) {
         const QString n = QString::number(i);

@@ -49,21 +49,21 @@ TEST(ScoresRecord, NamesAreCutAtWholeCharacters) {
         QString kept;
     };
     const Case cases[] = {
-        {QStringLiteral("匿名"), QStringLiteral("匿名")},
-        {QStringLiteral("ABCDEFGHIJKL"), QStringLiteral("ABCDEFGHIJ")},
-        {QStringLiteral("一二三四五六"), QStringLiteral("一二三四五")},
+        {.typed = QStringLiteral("匿名"), .kept = QStringLiteral("匿名")},
+        {.typed = QStringLiteral("ABCDEFGHIJKL"), .kept = QStringLiteral("ABCDEFGHIJ")},
+        {.typed = QStringLiteral("一二三四五六"), .kept = QStringLiteral("一二三四五")},
         // 1 + 2 × 5 bytes do not fit: the fifth character goes, leaving 9 bytes.
-        {QStringLiteral("a一二三四五"), QStringLiteral("a一二三四")},
-        {QString(), QString()},
-        {QStringLiteral("  x "), QStringLiteral("  x ")},
+        {.typed = QStringLiteral("a一二三四五"), .kept = QStringLiteral("a一二三四")},
+        {.typed = QString(), .kept = QString()},
+        {.typed = QStringLiteral("  x "), .kept = QStringLiteral("  x ")},
         // Characters code page 936 lacks, also outside the basic plane, become one "?".
-        {QStringLiteral("x\U0001F600y\u05D0"), QStringLiteral("x?y?")},
+        {.typed = QStringLiteral("x\U0001F600y\u05D0"), .kept = QStringLiteral("x?y?")},
         // Inside a name the zero-width no-break space is no byte-order mark but a character
         // the code page lacks.
-        {QStringLiteral("a\uFEFFb"), QStringLiteral("a?b")},
-        {QStringLiteral("ab\xD800"
-                        "cd"),
-         QStringLiteral("ab?cd")},
+        {.typed = QStringLiteral("a\uFEFFb"), .kept = QStringLiteral("a?b")},
+        {.typed = QStringLiteral("ab\xD800"
+                                 "cd"),
+         .kept = QStringLiteral("ab?cd")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -84,13 +84,14 @@ TEST(ScoresRecord, AnyNameBytesDecodeToTenCharacters) {
         QString expected; // empty: only the length is checked
     };
     const Case cases[] = {
-        {QByteArray(10, '\0'), QStringLiteral("          ")},
-        {QByteArray("AB\0\0\0\0\0\0\0\0", 10), QStringLiteral("AB        ")},
-        {QByteArray("A\0B\0\0\0\0\0\0\0", 10), QStringLiteral("A B       ")},
-        {QByteArray(10, '\xff'), QString()},
+        {.field = QByteArray(10, '\0'), .expected = QStringLiteral("          ")},
+        {.field = QByteArray("AB\0\0\0\0\0\0\0\0", 10), .expected = QStringLiteral("AB        ")},
+        {.field = QByteArray("A\0B\0\0\0\0\0\0\0", 10), .expected = QStringLiteral("A B       ")},
+        {.field = QByteArray(10, '\xff'), .expected = QString()},
         // A lead byte cut off by the end of the field.
-        {QByteArray("ABCDEFGHI\x81", 10), QString()},
-        {QByteArray("\x81\x20\xa1\x7f\x80\xfe\x01\x02\x1b\x0d", 10), QString()},
+        {.field = QByteArray("ABCDEFGHI\x81", 10), .expected = QString()},
+        {.field = QByteArray("\x81\x20\xa1\x7f\x80\xfe\x01\x02\x1b\x0d", 10),
+         .expected = QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field.toHex(' ').toStdString());
@@ -118,25 +119,25 @@ TEST(ScoresRecord, DateTextIsEmptyUnlessTheNumberIsADay) {
         QString text;
     };
     const Case cases[] = {
-        {0.0, QString()},
-        {-0.0, QString()},
-        {0.5, QString()},
-        {std::numeric_limits<double>::denorm_min(), QString()},
-        {std::nan(""), QString()},
-        {-std::nan("1"), QString()},
-        {inf, QString()},
-        {-inf, QString()},
-        {1e300, QString()},
-        {-1e300, QString()},
-        {2147483648.0, QString()},
-        {2958466.0, QString()},
-        {-657435.0, QString()},
-        {45000.0, shortDate(2023, 3, 15)},
-        {45000.75, shortDate(2023, 3, 15)},
-        {1.0, shortDate(1899, 12, 31)},
-        {-1.5, shortDate(1899, 12, 29)},
-        {2958465.0, shortDate(9999, 12, 31)},
-        {-657434.0, shortDate(100, 1, 1)},
+        {.date = 0.0, .text = QString()},
+        {.date = -0.0, .text = QString()},
+        {.date = 0.5, .text = QString()},
+        {.date = std::numeric_limits<double>::denorm_min(), .text = QString()},
+        {.date = std::nan(""), .text = QString()},
+        {.date = -std::nan("1"), .text = QString()},
+        {.date = inf, .text = QString()},
+        {.date = -inf, .text = QString()},
+        {.date = 1e300, .text = QString()},
+        {.date = -1e300, .text = QString()},
+        {.date = 2147483648.0, .text = QString()},
+        {.date = 2958466.0, .text = QString()},
+        {.date = -657435.0, .text = QString()},
+        {.date = 45000.0, .text = shortDate(2023, 3, 15)},
+        {.date = 45000.75, .text = shortDate(2023, 3, 15)},
+        {.date = 1.0, .text = shortDate(1899, 12, 31)},
+        {.date = -1.5, .text = shortDate(1899, 12, 29)},
+        {.date = 2958465.0, .text = shortDate(9999, 12, 31)},
+        {.date = -657434.0, .text = shortDate(100, 1, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date);

@@ -92,15 +92,42 @@ TEST_F(SingleWindow, LoadsWithItsLayoutAndNothingRunning) {
         bool shown;
     };
     const Place places[] = {
-        {GameLabel::LabNext, {240, 30, 101, 21}, "下一个:", false},
-        {GameLabel::Labscore, {250, 180, 91, 21}, "得分:", false},
-        {GameLabel::LabShowScore, {260, 210, 81, 21}, "", false},
-        {GameLabel::Labline, {250, 240, 91, 21}, "行数:", false},
-        {GameLabel::LabShowLine, {260, 270, 81, 21}, "", false},
-        {GameLabel::LabSpeed, {250, 300, 91, 21}, "当前速度", false},
-        {GameLabel::LabShowSpeed, {280, 330, 51, 21}, "", true},
-        {GameLabel::LabStartLine, {250, 360, 91, 21}, "当前级别", false},
-        {GameLabel::LabShowStartLine, {280, 390, 51, 21}, "", true},
+        {.label = GameLabel::LabNext,
+         .geometry = {240, 30, 101, 21},
+         .caption = "下一个:",
+         .shown = false},
+        {.label = GameLabel::Labscore,
+         .geometry = {250, 180, 91, 21},
+         .caption = "得分:",
+         .shown = false},
+        {.label = GameLabel::LabShowScore,
+         .geometry = {260, 210, 81, 21},
+         .caption = "",
+         .shown = false},
+        {.label = GameLabel::Labline,
+         .geometry = {250, 240, 91, 21},
+         .caption = "行数:",
+         .shown = false},
+        {.label = GameLabel::LabShowLine,
+         .geometry = {260, 270, 81, 21},
+         .caption = "",
+         .shown = false},
+        {.label = GameLabel::LabSpeed,
+         .geometry = {250, 300, 91, 21},
+         .caption = "当前速度",
+         .shown = false},
+        {.label = GameLabel::LabShowSpeed,
+         .geometry = {280, 330, 51, 21},
+         .caption = "",
+         .shown = true},
+        {.label = GameLabel::LabStartLine,
+         .geometry = {250, 360, 91, 21},
+         .caption = "当前级别",
+         .shown = false},
+        {.label = GameLabel::LabShowStartLine,
+         .geometry = {280, 390, 51, 21},
+         .caption = "",
+         .shown = true},
     };
     for (const Place& place : places) {
         QLabel* label = window->Label(place.label);
@@ -220,10 +247,10 @@ TEST_F(SingleWindow, WindowCommandsStopTheGameAndShowTheirWindows) {
         const char* action;
         const char* title;
     };
-    const Command commands[] = {{"GamePhb", "游戏排行榜"},
-                                {"helpzt", "帮助"},
-                                {"about", "作者简介"},
-                                {"option", "游戏设定"}};
+    const Command commands[] = {{.action = "GamePhb", .title = "游戏排行榜"},
+                                {.action = "helpzt", .title = "帮助"},
+                                {.action = "about", .title = "作者简介"},
+                                {.action = "option", .title = "游戏设定"}};
     Press(Qt::Key_F5);
     for (const Command& command : commands) {
         SCOPED_TRACE(command.action);
