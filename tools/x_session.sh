@@ -21,7 +21,8 @@ need_tools() {
 }
 
 # A display of our own: Xvfb picks a free number and writes it to the pipe, so tests that
-# run side by side never race for one. Then openbox, once it announces itself.
+# run side by side never race for one. Then the window manager, once it announces itself:
+# openbox, or the one named in PELMORA_WM (for example xfwm4).
 start_display() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     pids="$! ${pids:-}"
@@ -29,13 +30,13 @@ start_display() {
     [ -s "$work/display" ] || fail "Xvfb did not start"
     DISPLAY=:$(cat "$work/display")
     export DISPLAY
-    openbox >/dev/null 2>&1 &
+    ${PELMORA_WM:-openbox} >/dev/null 2>&1 &
     pids="$! $pids"
     for _ in $(seq 100); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
         sleep 0.05
     done
-    fail "openbox did not start"
+    fail "${PELMORA_WM:-openbox} did not start"
 }
 
 # A visible window by exact title (and, for the two game windows, by client width).
