@@ -35,19 +35,11 @@ pids="$! $pids"
 
 # The window with its frame, cut from the whole screen.
 shoot() {
-    extents=$(xprop -id "$2" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
-    IFS=, read -r left right top bottom <<EXTENTS
-$extents
-EXTENTS
-    info=$(xwininfo -id "$2")
-    field() { echo "$info" | sed -n "s/^ *$1: *//p" | head -n 1; }
-    x=$(($(field "Absolute upper-left X") - left))
-    y=$(($(field "Absolute upper-left Y") - top))
-    w=$(($(field Width) + left + right))
-    h=$(($(field Height) + top + bottom))
+    outer_box "$2" || fail "$1 has no frame"
     sleep 0.3
-    import -window root -crop "${w}x$h+$x+$y" +repage "$out/$1.png" || fail "no picture of $1"
-    echo "$out/$1.png: ${w}x$h"
+    import -window root -crop "${outer_w}x$outer_h+$outer_x+$outer_y" +repage "$out/$1.png" ||
+        fail "no picture of $1"
+    echo "$out/$1.png: ${outer_w}x$outer_h"
 }
 
 # Drops items fast, each first shifted the given number of columns (negative: left).

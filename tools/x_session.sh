@@ -72,6 +72,22 @@ expect_focus() {
     fail "$1 has no keyboard focus (active $(active), focus $(xdotool getwindowfocus))"
 }
 
+# The window's outer box, frame included: its client box grown by the frame the window
+# manager reports. Sets outer_x, outer_y, outer_w and outer_h; fails without a frame.
+outer_box() {
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    [ -n "$extents" ] || return 1
+    IFS=, read -r left right top bottom <<EXTENTS
+$extents
+EXTENTS
+    info=$(xwininfo -id "$1")
+    outer_x=$(($(client_field "Absolute upper-left X") - left))
+    outer_y=$(($(client_field "Absolute upper-left Y") - top))
+    outer_w=$(($(client_field Width) + left + right))
+    outer_h=$(($(client_field Height) + top + bottom))
+}
+client_field() { echo "$info" | sed -n "s/^ *$1: *//p" | head -n 1; }
+
 # How many pixels two pictures differ in.
 pixels_differing() {
     changed=$(compare -metric AE "$1" "$2" null: 2>&1)

@@ -16,19 +16,9 @@ cd "$work" || fail "no work folder"
 SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" &
 pids="$! $pids"
 
-# Outer box = client box grown by the frame the window manager reports.
+# Centred on the 1024 x 768 screen by the outer box, within 2 px.
 expect_centred() {
-    extents=$(xprop -id "$2" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
-    [ -n "$extents" ] || fail "$1 has no frame"
-    IFS=, read -r left right top bottom <<EXTENTS
-$extents
-EXTENTS
-    info=$(xwininfo -id "$2")
-    field() { echo "$info" | sed -n "s/^ *$1: *//p" | head -n 1; }
-    outer_x=$(($(field "Absolute upper-left X") - left))
-    outer_y=$(($(field "Absolute upper-left Y") - top))
-    outer_w=$(($(field Width) + left + right))
-    outer_h=$(($(field Height) + top + bottom))
+    outer_box "$2" || fail "$1 has no frame"
     want_x=$(((1024 - outer_w) / 2))
     want_y=$(((768 - outer_h) / 2))
     dx=$((outer_x - want_x))
