@@ -1,9 +1,18 @@
 #include "platform/TextFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 bool TextFile::Open(const QString& name) {
     Close();
-    m_file.setFileName(name);
-    return m_file.open(QIODevice::ReadOnly);
+    FileError error = FileError::None;
+    const int fd = OpenRegularFile(name, O_RDONLY, error);
+    if (fd < 0)
+        return false;
+    if (m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    close(fd);
+    return false;
 }
 
 bool TextFile::AtEnd() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileAccess.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -7,6 +9,7 @@
 // A text file read line by line; a line ends at CR LF, a lone CR or a lone LF.
 class TextFile {
 public:
+    // Opens a name relative to the working directory for reading; only a regular file.
     bool Open(const QString& name);
     bool AtEnd() const;
     // The next line's bytes without their line end.

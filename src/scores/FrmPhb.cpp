@@ -4,8 +4,6 @@
 #include "platform/Forms.h"
 #include "ui_FrmPhb.h"
 
-#include <vector>
-
 FrmPhb::FrmPhb(QWidget* parent)
     : QWidget(parent, FixedWindowFlags()), m_ui(std::make_unique<Ui::FrmPhb>()) {
     m_ui->setupUi(this);
@@ -48,17 +46,12 @@ void FrmPhb::ShowRow(int row, const PhbRecord& record) {
 }
 
 void FrmPhb::CmdClearClick() {
-    const PhbRecord blank = BlankPhbRecord();
-    RecordFile file;
-    file.Open(RecordFileName);
-    const std::vector<RecordFile::Record> records(PlaceCount, EncodePhbRecord(blank));
-    const bool cleared = file.WriteRecords(1, records);
-    file.Close();
-    if (!cleared) {
+    if (!ClearPhbTable()) {
         // The rows show what the file really holds, not a clearing that did not happen.
         ShowTable();
         return;
     }
+    const PhbRecord blank = BlankPhbRecord();
     for (int row = 0; row < PlaceCount; ++row)
         ShowRow(row, blank);
 }

@@ -122,41 +122,96 @@ PhbRowText RowText(const PhbRecord& record) {
             PhbDateText(record.Date)};
 }
 
-void SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePrompt& askName) {
+namespace {
+
+// The first place that a new score beats, 0 when none: ties go against the new result.
+int PlaceFor(std::int32_t score, const std::array<RecordFile::Record, PlaceCount>& places) {
+    for (int i = 0; i < PlaceCount; ++i) {
+        if (StoredScore(places[i]) < score)
+            return i + 1;
+    }
+    return 0;
+}
+
+bool ReadPlaces(RecordFile& file, std::array<RecordFile::Record, PlaceCount>& places) {
+    for (int i = 0; i < PlaceCount; ++i) {
+        if (!file.Read(i + 1, places[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePrompt& askName) {
     PhbRecord entry;
     entry.Lines = lineCount;
     entry.Score = score;
     entry.Date = TodayDayNumber();
 
-    RecordFile file;
-    file.Open(RecordFileName);
-    // A table that cannot be written back stays as it is; asking for a name would be for
-    // nothing. The same goes for places that cannot be read: they might be overwritten.
+    // First only whether the result enters at all. A place that cannot be read might be
+    // overwritten, so an unreadable table takes no entry; a table that cannot be written
+    // gets no name prompt either: the name would be asked for nothing, and the player is
+    // told at once instead.
     std::array<RecordFile::Record, PlaceCount> places;
-    bool readable = file.IsWritable();
-    for (int i = 0; readable && i < PlaceCount; ++i)
-        readable = file.Read(i + 1, places[i]);
-    if (!readable) {
-        file.Close();
-        return;
-    }
+    RecordFile file;
+    if (!file.Open(RecordFileName) || !ReadPlaces(file, places))
+        return PlaceFor(score, {}) != 0 ? file.Error() : FileError::None;
+    if (PlaceFor(score, places) == 0)
+        return FileError::None;
+    if (!file.IsWritable())
+        return file.Error();
+    // The file is not held while the box is open: another copy of the game may save its own
+    // result meanwhile, and it must not wait for this player.
+    file.Close();
 
-    for (int i = 0; i < PlaceCount; ++i) {
-        if (!(StoredScore(places[i]) < score))
-            continue;
-        const QString typed =
-            askName
-                ? askName(QStringLiteral("恭喜您!\r\n您已经闯入我们的龙虎榜\r\n请输入您的尊姓大名"),
+    const QString typed =
+        askName ? askName(QStringLiteral("恭喜您!\r\n您已经闯入我们的龙虎榜\r\n请输入您的尊姓大名"),
                           QStringLiteral("恭喜恭喜"), QStringLiteral("匿名"))
                 : QString();
-        entry.Name = PhbName(typed);
-        // The new place and the lower places moved down by one go out in one write, so that
-        // a failure cannot leave the table half moved. The moved places keep their bytes.
-        std::vector<RecordFile::Record> changed{EncodePhbRecord(entry)};
-        for (int j = i; j < PlaceCount - 1; ++j)
-            changed.push_back(places[j]);
-        file.WriteRecords(i + 1, changed);
+    entry.Name = PhbName(typed);
+
+    // The entry itself is one transaction on the table as it is now, so that a result that
+    // another copy saved while the box was open keeps its place.
+    if (!file.Open(RecordFileName) || !file.Lock() || !ReadPlaces(file, places))
+        return file.Error();
+    const int place = PlaceFor(score, places);
+    if (place == 0)
+        return FileError::None; // others have since pushed the result out of the table
+    // The new place and the lower places moved down by one, each keeping its bytes.
+    std::vector<RecordFile::Record> changed{EncodePhbRecord(entry)};
+    for (int j = place; j < PlaceCount; ++j)
+        changed.push_back(places[j - 1]);
+    if (!file.WriteRecords(place, changed))
+        return file.Error();
+    return FileError::None;
+}
+
+bool ClearPhbTable() {
+    RecordFile file;
+    const std::vector<RecordFile::Record> records(PlaceCount, EncodePhbRecord(BlankPhbRecord()));
+    return file.Open(RecordFileName) && file.Lock() && file.WriteRecords(1, records);
+}
+
+QString UnsavedResultText(std::int32_t score, FileError error) {
+    QString why;
+    switch (error) {
+    case FileError::ReadOnly:
+        why = QStringLiteral("记录文件 record.sav 或它所在的文件夹是只读的。");
+        break;
+    case FileError::NotAFile:
+        why = QStringLiteral("record.sav 不是一个普通文件。");
+        break;
+    case FileError::DiskFull:
+        why = QStringLiteral("磁盘已满。");
+        break;
+    case FileError::Busy:
+        why = QStringLiteral("record.sav 正被另一个程序占用。");
+        break;
+    case FileError::None:
+    case FileError::Other:
+        why = QStringLiteral("写入 record.sav 时出错。");
         break;
     }
-    file.Close();
+    return QStringLiteral("您的成绩（%1 分）未能保存：\r\n").arg(score) + why;
 }

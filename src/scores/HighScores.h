@@ -29,8 +29,19 @@ using NamePrompt =
     std::function<QString(const QString& prompt, const QString& title, const QString& defaultText)>;
 
 // Enters a finished game into record.sav when it beats a stored place, asking for the
-// name at most once. A file that cannot be written leaves the stored table as it was.
-void SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePrompt& askName);
+// name at most once. The entry goes into the table as it is after the prompt, under the
+// file's lock, so that other copies of the game lose none of their results either. Returns
+// why a result that belonged in the table could not be stored (the table then stays as it
+// was), or FileError::None. The name is not asked for when the file is known to be
+// unwritable before.
+FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePrompt& askName);
+
+// What the player is told when a result with score could not be stored, and why.
+QString UnsavedResultText(std::int32_t score, FileError error);
+
+// Writes the blank place (BlankPhbRecord) to all five places as one change of the file,
+// keeping any bytes after them; false when the file could not be changed.
+bool ClearPhbTable();
 
 // A typed name as the file can hold it: cut after the last whole character whose code page
 // 936 form fits in 10 bytes, characters the code page lacks as "?", padded to 10 characters.

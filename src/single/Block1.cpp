@@ -4,6 +4,7 @@
 
 #include "info/FrmAbout.h"
 #include "info/FrmHelp.h"
+#include "platform/Dialogs.h"
 #include "platform/SurfaceWidget.h"
 #include "platform/WindowPlacement.h"
 #include "scores/FrmPhb.h"
@@ -75,7 +76,10 @@ void Block1::SetCaption(GameLabel label, const QString& text) {
 
 void Block1::SaveRecord() {
     const Playfield& field = m_game->Field();
-    ::SaveRecord(field.LineCount, field.Score, InputBoxPrompt(this));
+    const FileError error = ::SaveRecord(field.LineCount, field.Score, InputBoxPrompt(this));
+    // A result that could not be stored is said, not silently dropped.
+    if (error != FileError::None)
+        MessageBox(this, UnsavedResultText(field.Score, error));
 }
 
 void Block1::ShowFrmPhb() {

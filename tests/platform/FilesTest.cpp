@@ -46,6 +46,11 @@ RecordFile::Record Filled(std::uint8_t first) {
 
 const RecordFile::Record Zeros{};
 
+// One record written on its own.
+bool WriteOne(RecordFile& file, int number, const RecordFile::Record& record) {
+    return file.WriteRecords(number, std::span(&record, 1));
+}
+
 using PlatformRecordFile = InTempDir;
 using PlatformTextFile = InTempDir;
 } // namespace
@@ -67,9 +72,9 @@ TEST_F(PlatformRecordFile, OpenCreatesAMissingFileThatReadsAsZeros) {
 TEST_F(PlatformRecordFile, WritingGrowsTheFileWithZeroRecordsBetween) {
     RecordFile file;
     ASSERT_TRUE(file.Open("record.sav"));
-    ASSERT_TRUE(file.Write(3, Filled(1)));
+    ASSERT_TRUE(WriteOne(file, 3, Filled(1)));
     EXPECT_EQ(QFileInfo("record.sav").size(), 150);
-    ASSERT_TRUE(file.Write(1, Filled(100)));
+    ASSERT_TRUE(WriteOne(file, 1, Filled(100)));
     EXPECT_EQ(QFileInfo("record.sav").size(), 150);
     file.Close();
 
@@ -107,7 +112,7 @@ TEST_F(PlatformRecordFile, ARecordPartlyBeyondTheEndReadsAsZeros) {
     ASSERT_TRUE(file.Read(2, record));
     EXPECT_EQ(record, Zeros);
     // Writing the short record completes it.
-    ASSERT_TRUE(file.Write(2, Filled(50)));
+    ASSERT_TRUE(WriteOne(file, 2, Filled(50)));
     file.Close();
     EXPECT_EQ(ReadBytes("record.sav").size(), 100);
 }
@@ -115,8 +120,8 @@ TEST_F(PlatformRecordFile, ARecordPartlyBeyondTheEndReadsAsZeros) {
 TEST_F(PlatformRecordFile, ARunOfRecordsOverwritesGrowsAndFillsGaps) {
     RecordFile file;
     ASSERT_TRUE(file.Open("record.sav"));
-    ASSERT_TRUE(file.Write(1, Filled(10)));
-    ASSERT_TRUE(file.Write(2, Filled(20)));
+    ASSERT_TRUE(WriteOne(file, 1, Filled(10)));
+    ASSERT_TRUE(WriteOne(file, 2, Filled(20)));
     // From inside the file across its end.
     const std::vector<RecordFile::Record> across = {Filled(30), Filled(40)};
     ASSERT_TRUE(file.WriteRecords(2, across));
@@ -144,8 +149,8 @@ TEST_F(PlatformRecordFile, NumbersBelowOneAreRefused) {
     RecordFile::Record record = Filled(3);
     EXPECT_FALSE(file.Read(0, record));
     EXPECT_EQ(record, Zeros);
-    EXPECT_FALSE(file.Write(0, Filled(3)));
-    EXPECT_FALSE(file.Write(-1, Filled(3)));
+    EXPECT_FALSE(WriteOne(file, 0, Filled(3)));
+    EXPECT_FALSE(WriteOne(file, -1, Filled(3)));
     file.Close();
     EXPECT_EQ(QFileInfo("record.sav").size(), 0);
 }
@@ -162,7 +167,7 @@ TEST_F(PlatformRecordFile, AFileThatCannotBeOpenedIsAFailureNotACrash) {
         RecordFile::Record record = Filled(5);
         EXPECT_FALSE(file.Read(1, record));
         EXPECT_EQ(record, Zeros);
-        EXPECT_FALSE(file.Write(1, Filled(5)));
+        EXPECT_FALSE(WriteOne(file, 1, Filled(5)));
         file.Close();
     }
     EXPECT_FALSE(QFileInfo::exists("missing"));
@@ -170,7 +175,7 @@ TEST_F(PlatformRecordFile, AFileThatCannotBeOpenedIsAFailureNotACrash) {
     RecordFile never;
     RecordFile::Record record;
     EXPECT_FALSE(never.Read(1, record));
-    EXPECT_FALSE(never.Write(1, record));
+    EXPECT_FALSE(WriteOne(never, 1, record));
 }
 
 TEST_F(PlatformTextFile, LinesEndAtCrLfLoneCrOrLf) {
