@@ -8,8 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 // Each test works in a fresh working directory, as the game opens its files by bare name.
@@ -209,4 +216,154 @@ TEST_F(PlatformTextFile, AMissingFileFailsToOpenAndIsAtItsEnd) {
     EXPECT_FALSE(file.Open("help.txt"));
     EXPECT_TRUE(file.AtEnd());
     EXPECT_EQ(file.ReadLine(), QByteArray());
+}
+
+namespace {
+// What may stand where the game expects a data file, none of them a regular file. Each is
+// made in the working directory under the given name.
+struct Odd {
+    const char* what;
+    std::function<bool(const QByteArray& name)> make;
+};
+
+const std::vector<Odd>& OddFiles() {
+    static const std::vector<Odd> odd = {
+        {"a folder", [](const QByteArray& name) { return mkdir(name.constData(), 0755) == 0; }},
+        // A read-only FIFO with nobody at the other end blocks a plain open() for good.
+        {"a FIFO", [](const QByteArray& name) { return mkfifo(name.constData(), 0444) == 0; }},
+        {"a writable FIFO",
+         [](const QByteArray& name) { return mkfifo(name.constData(), 0666) == 0; }},
+        {"a link to a device that never ends",
+         [](const QByteArray& name) { return symlink("/dev/zero", name.constData()) == 0; }},
+        {"a link to a device that takes nothing",
+         [](const QByteArray& name) { return symlink("/dev/full", name.constData()) == 0; }},
+    };
+    return odd;
+}
+} // namespace
+
+TEST_F(PlatformRecordFile, OnlyARegularFileIsOpenedAndNothingBlocks) {
+    for (const Odd& odd : OddFiles()) {
+        SCOPED_TRACE(odd.what);
+        QDir().rmdir("record.sav");
+        QFile::remove("record.sav");
+        ASSERT_TRUE(odd.make("record.sav"));
+        RecordFile file;
+        EXPECT_FALSE(file.Open("record.sav"));
+        EXPECT_EQ(file.Error(), FileError::NotAFile);
+        const std::vector<RecordFile::Record> records = {Filled(1)};
+        EXPECT_FALSE(file.WriteRecords(1, records));
+        EXPECT_FALSE(file.Lock());
+        RecordFile::Record record = Filled(4);
+        EXPECT_FALSE(file.Read(1, record));
+        EXPECT_EQ(record, Zeros);
+    }
+}
+
+TEST_F(PlatformTextFile, OnlyARegularFileIsOpenedAndNothingBlocks) {
+    for (const Odd& odd : OddFiles()) {
+        SCOPED_TRACE(odd.what);
+        QDir().rmdir("help.txt");
+        QFile::remove("help.txt");
+        ASSERT_TRUE(odd.make("help.txt"));
+        TextFile file;
+        EXPECT_FALSE(file.Open("help.txt"));
+        EXPECT_TRUE(file.AtEnd());
+        EXPECT_EQ(file.ReadLine(), QByteArray());
+    }
+}
+
+TEST_F(PlatformRecordFile, AWriteReplacesTheFileKeepingItsModeAndLeavesNothingBeside) {
+    WriteBytes("record.sav", QByteArray(120, 'x'));
+    ASSERT_EQ(chmod("record.sav", 0640), 0);
+    RecordFile file;
+    ASSERT_TRUE(file.Open("record.sav"));
+    const std::vector<RecordFile::Record> records = {Filled(1), Filled(2)};
+    ASSERT_TRUE(file.WriteRecords(2, records));
+    // The file open now is the new one: it reads what was written.
+    RecordFile::Record record;
+    ASSERT_TRUE(file.Read(3, record));
+    EXPECT_EQ(record, Filled(2));
+    file.Close();
+
+    struct stat info {};
+    ASSERT_EQ(stat("record.sav", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadBytes("record.sav"),
+              QByteArray(50, 'x') +
+                  QByteArray(reinterpret_cast<const char*>(Filled(1).data()), 50) +
+                  QByteArray(reinterpret_cast<const char*>(Filled(2).data()), 50));
+    EXPECT_EQ(QDir(".").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"record.sav"});
+}
+
+TEST_F(PlatformRecordFile, TheLockFollowsTheFileThatAnotherWriterPutInPlace) {
+    // Two handles of one process exclude each other as two programs do: the lock belongs to
+    // the open file, not to the process.
+    RecordFile first;
+    RecordFile second;
+    ASSERT_TRUE(first.Open("record.sav"));
+    ASSERT_TRUE(second.Open("record.sav"));
+    ASSERT_TRUE(second.Lock());
+    const std::vector<RecordFile::Record> records = {Filled(9)};
+    ASSERT_TRUE(second.WriteRecords(1, records));
+    // The writer still holds the lock on the file it put in place.
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(first.Lock());
+    EXPECT_EQ(first.Error(), FileError::Busy);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    second.Close();
+
+    // A handle that still has the old file open finds the new one when it locks, and reads
+    // what the other writer stored.
+    RecordFile stale;
+    ASSERT_TRUE(stale.Open("record.sav"));
+    RecordFile writer;
+    ASSERT_TRUE(writer.Open("record.sav"));
+    ASSERT_TRUE(writer.Lock());
+    const std::vector<RecordFile::Record> newer = {Filled(20)};
+    ASSERT_TRUE(writer.WriteRecords(1, newer));
+    writer.Close();
+    ASSERT_TRUE(stale.Lock());
+    RecordFile::Record record;
+    ASSERT_TRUE(stale.Read(1, record));
+    EXPECT_EQ(record, Filled(20));
+}
+
+TEST_F(PlatformRecordFile, AFolderThatTakesNoNewFileStillLetsTheFileBeWrittenInPlace) {
+    WriteBytes("record.sav", QByteArray(37, 'o'));
+    ASSERT_EQ(chmod("record.sav", 0666), 0);
+    ASSERT_EQ(chmod(".", 0555), 0);
+    // Root may create files anywhere, so the write runs in a child that gave up root.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(90);
+        RecordFile file;
+        const std::vector<RecordFile::Record> records = {Filled(1), Filled(2)};
+        const bool ok = file.Open("record.sav") && file.Lock() && file.WriteRecords(1, records);
+        _exit(ok ? 0 : 10 + int(file.Error()));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    chmod(".", 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadBytes("record.sav"),
+              QByteArray(reinterpret_cast<const char*>(Filled(1).data()), 50) +
+                  QByteArray(reinterpret_cast<const char*>(Filled(2).data()), 50));
+}
+
+TEST_F(PlatformRecordFile, FailuresSayWhy) {
+    struct Case {
+        int errorNumber;
+        FileError error;
+    };
+    const Case cases[] = {
+        {0, FileError::None},          {EACCES, FileError::ReadOnly}, {EROFS, FileError::ReadOnly},
+        {EISDIR, FileError::NotAFile}, {ENOSPC, FileError::DiskFull}, {EDQUOT, FileError::DiskFull},
+        {EFBIG, FileError::DiskFull},  {EIO, FileError::Other},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileErrorOf(c.errorNumber), c.error) << c.errorNumber;
 }

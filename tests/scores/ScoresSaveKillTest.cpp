@@ -1,0 +1,138 @@
+// A save killed at each of its system calls, by strace's fault injection: record.sav always
+// holds the old table or the new one, never a mix.
+#include "ScoresSupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <map>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+class ScoresSaveKill : public ScoresDirTest {
+protected:
+    // Runs the saving process under strace with the options given; its exit code, or 137
+    // when it was killed.
+    static int RunSave(const QStringList& straceOptions, const QByteArray& score,
+                       const QString& user) {
+        QProcess process;
+        QStringList arguments = {QStringLiteral("-f"), QStringLiteral("-qq")};
+        if (!user.isEmpty())
+            arguments << QStringLiteral("-u") << user;
+        arguments << straceOptions << QStringLiteral(PELMORA_SAVE_ONE) << QString::fromLatin1(score)
+                  << QStringLiteral("Kill测试");
+        process.start(QStringLiteral("strace"), arguments);
+        if (!process.waitForFinished(60000))
+            return -1;
+        // strace dies of the signal that killed the process it runs.
+        return process.exitStatus() == QProcess::CrashExit ? 137 : process.exitCode();
+    }
+};
+
+struct KillPoint {
+    QString call;
+    int nth; // the nth call of its kind in the process, from 1
+};
+
+// The file and descriptor calls that the save makes once it first names record.sav: each is
+// a moment at which a kill is tried.
+std::vector<KillPoint> KillPoints(const QString& logName) {
+    QFile log(logName);
+    std::vector<KillPoint> points;
+    if (!log.open(QIODevice::ReadOnly))
+        return points;
+    static const QRegularExpression callLine(QStringLiteral("^\\d+\\s+(\\w+)\\("));
+    std::map<QString, int> seen;
+    bool saving = false;
+    while (!log.atEnd()) {
+        const QString line = QString::fromLatin1(log.readLine());
+        const QRegularExpressionMatch match = callLine.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString call = match.captured(1);
+        const int nth = ++seen[call];
+        saving = saving || line.contains(QStringLiteral("record.sav"));
+        if (saving && call != QStringLiteral("exit_group"))
+            points.push_back({call, nth});
+    }
+    return points;
+}
+
+} // namespace
+
+TEST_F(ScoresSaveKill, AKillAtAnyStepLeavesTheOldTableOrTheNew) {
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    struct Case {
+        const char* what;
+        QByteArray before;
+        QByteArray score;
+        bool readOnlyFolder; // the save runs as nobody and must write record.sav in place
+    };
+    QByteArray full;
+    for (int score : {900, 700, 500, 300, 100})
+        full += RawRecord("P" + QByteArray::number(score), score / 100, score, 40000);
+    const Case cases[] = {
+        {"37 bytes, the new result first", QByteArray(37, 'x'), "200", false},
+        {"a full table with a tail, the new result third", full + QByteArray(30, 't'), "600",
+         false},
+        {"a folder that takes no new file", full, "800", true},
+    };
+    int kills = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString user = c.readOnlyFolder ? QStringLiteral("nobody") : QString();
+        const auto prepare = [&] {
+            chmod(".", 0755);
+            for (const QString& name : QDir(".").entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(name);
+            WriteFile(c.before);
+            chmod("record.sav", 0666);
+            chmod(".", c.readOnlyFolder ? 0555 : 0755);
+        };
+        // One run to the end gives the new table and the calls to kill at.
+        prepare();
+        const QString logName =
+            m_dir.path() + QStringLiteral("/../kill-trace-") + QFileInfo(m_dir.path()).fileName();
+        ASSERT_EQ(RunSave({QStringLiteral("-o"), logName, QStringLiteral("-e"),
+                           QStringLiteral("trace=%file,%desc")},
+                          c.score, user),
+                  0);
+        const QByteArray after = ReadFile();
+        ASSERT_NE(after, c.before);
+        ASSERT_EQ(after.size(), std::max<qsizetype>(250, c.before.size()));
+        const std::vector<KillPoint> points = KillPoints(logName);
+        QFile::remove(logName);
+        ASSERT_GE(points.size(), 8u);
+
+        int keptOld = 0;
+        int keptNew = 0;
+        for (const KillPoint& point : points) {
+            prepare();
+            const int code = RunSave(
+                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                 QStringLiteral("inject=%1:signal=KILL:when=%2").arg(point.call).arg(point.nth)},
+                c.score, user);
+            const QByteArray now = ReadFile();
+            if (code == 137)
+                ++kills;
+            if (now == c.before)
+                ++keptOld;
+            else if (now == after)
+                ++keptNew;
+            else
+                ADD_FAILURE() << "a torn table after a kill at " << point.call.toStdString() << " #"
+                              << point.nth << ": " << now.toHex(' ').toStdString();
+        }
+        // The kills fell both before and after the moment the new table took over.
+        EXPECT_GT(keptOld, 0);
+        EXPECT_GT(keptNew, 0);
+    }
+    chmod(".", 0755);
+    std::printf("kills tried: %d\n", kills);
+    EXPECT_GT(kills, 20);
+}
