@@ -7,10 +7,55 @@
 
 #include "ui_FrmHelp.h"
 
+#include <QApplication>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace {
+
+// The text box's blue text comes from a palette of its own, which its scroll bars inherit.
+// The style keeps its drawings of scroll bars in the process-wide pixmap cache, keyed by the
+// palette's identity, and every new window has a new palette: each help window opened would
+// leave its scroll bar pictures behind. Scroll bars use no text colour, so they are drawn
+// with the application's palette, whose pictures every help window shares.
+class SharedScrollBarStyle : public QProxyStyle {
+public:
+    SharedScrollBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        if (control == CC_ScrollBar) {
+            if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+                QStyleOptionSlider shared = *bar;
+                shared.palette = QApplication::palette(widget);
+                QProxyStyle::drawComplexControl(control, &shared, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+};
+
+QStyle* ScrollBarStyle() {
+    // One for the program, drawing as the application's style does, gone with the application.
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new SharedScrollBarStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
 FrmHelp::FrmHelp(QWidget* parent)
     : QWidget(parent, FixedWindowFlags()), m_ui(std::make_unique<Ui::FrmHelp>()) {
     m_ui->setupUi(this);
     m_ui->Text1->setFont(FormFont());
+    m_ui->Text1->verticalScrollBar()->setStyle(ScrollBarStyle());
+    m_ui->Text1->horizontalScrollBar()->setStyle(ScrollBarStyle());
     Load();
 }
 

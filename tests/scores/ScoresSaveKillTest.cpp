@@ -25,6 +25,13 @@ protected:
             arguments << QStringLiteral("-u") << user;
         arguments << straceOptions << QStringLiteral(PELMORA_SAVE_ONE) << QString::fromLatin1(score)
                   << QStringLiteral("Kill测试");
+        // The leak checker of a sanitizer build cannot work under strace, and leaks are not
+        // what this test looks for.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                               QStringLiteral(":detect_leaks=0"));
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral("strace"), arguments);
         if (!process.waitForFinished(60000))
             return -1;
