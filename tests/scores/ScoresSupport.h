@@ -1,9 +1,9 @@
 #pragma once
 
 #include "support/Iconv.h"
+#include "support/RecordBytes.h"
 
-// Helpers shared by the high-score tests. They build record.sav bytes their own way
-// (QDataStream, iconv), not through the game's encoder, so that both can be compared.
+// Helpers shared by the high-score tests.
 
 #include <QByteArray>
 #include <QDataStream>
@@ -22,30 +22,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// Today as the file stores it, counted here without the game's date helpers.
-inline double TodayAsStored() {
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
-}
-
-// One 50-byte record: name bytes padded with spaces to 10, then the numbers little-endian,
-// then 24 bytes of filler.
-inline QByteArray RawRecord(QByteArray nameBytes, qint32 lines, qint32 score, double date,
-                            char filler = '\0') {
-    QByteArray out;
-    QDataStream stream(&out, QIODevice::WriteOnly);
-    stream.setByteOrder(QDataStream::LittleEndian);
-    stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    nameBytes = nameBytes.leftJustified(10, ' ', true);
-    stream.writeRawData(nameBytes.constData(), 10);
-    stream << lines << score << date;
-    out.append(QByteArray(24, filler));
-    return out;
-}
-
-inline QByteArray EmptyRaw() {
-    return QByteArray(50, '\0');
-}
 
 // Every test works in a fresh working directory of its own.
 class ScoresDirTest : public ::testing::Test {
