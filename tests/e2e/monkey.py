@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""Random abuse of the real game on a virtual X display of its own, through real X key events.
+
+Random keys of both modes, F5 bursts, F8, the options dialog confirmed or closed (which also
+switches modes), help and About opened and closed, the ranking window, and name prompts
+answered with random text (Chinese, emoji, long) or cancelled.
+
+Passes when the game never crashes or hangs, its error output holds no sanitizer report, every
+answered name prompt is followed by the ranking window, and record.sav is a valid table at the
+end. The seed is printed; running again with --seed replays the same choices.
+
+    monkey.py GAME --seconds 60 [--seed N] [--data FOLDER]
+"""
+
+import argparse
+import os
+import random
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+PROMPT = "恭喜恭喜"
+RANKING = "游戏排行榜"
+OPTIONS = "游戏设定"
+HELP = "帮助"
+ABOUT = "作者简介"
+GAME = "Pelmora"  # both game windows
+MESSAGE = "pelmora"  # message boxes carry the program's name
+
+NAMES = [
+    "",
+    "Tom",
+    "匿名",
+    "张三丰",
+    "一二三四五六七八",
+    "玩家🎮",
+    "😀😀😀",
+    "é ü ß",
+    "x" * 40,
+    "龙" * 40,
+    "a b\tc",
+]
+
+SINGLE_KEYS = ["Left", "Right", "space", "Down"]
+DUO_KEYS = ["v", "n", "q", "b", "Left", "Right", "Return", "Down"]
+OTHER_KEYS = ["Up", "a", "Escape", "Tab", "F2", "shift", "ctrl+Left"]
+
+
+class Failure(Exception):
+    pass
+
+
+class Monkey:
+    def __init__(self, args):
+        self.args = args
+        self.rng = random.Random(args.seed)
+        self.keys = 0
+        self.starts = 0
+        self.games = 0  # ranking windows seen
+        self.prompts = 0
+        self.messages = 0
+        self.expect_ranking_by = None
+        self.ranking_seen = None
+        self.exits = 0
+        self.started = False
+        self.procs = []
+
+    # --- X display, window manager, game ---------------------------------------------------
+
+    def start_display(self):
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        self.procs.append(xvfb)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                raise Failure("Xvfb did not start")
+            number += chunk
+        os.close(read)
+        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+        wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        self.procs.append(wm)
+        time.sleep(0.5)
+
+    def start_game(self, folder):
+        self.folder = folder
+        env = dict(self.env, QT_QPA_PLATFORM="xcb")
+        env.setdefault("SDL_AUDIODRIVER", "dummy")
+        # Sanitizer reports go to the error output, which is read at the end; a report stops
+        # the game, which the loop notices as a crash.
+        env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1"
+        env["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1"
+        if not hasattr(self, "errors"):
+            self.errors = open(os.path.join(folder, "..", "game-errors.txt"), "w+b")
+        self.game = subprocess.Popen([os.path.abspath(self.args.game)], cwd=folder, env=env,
+                                     stdout=subprocess.DEVNULL, stderr=self.errors)
+        self.procs.append(self.game)
+        for _ in range(100):
+            if self.find(GAME):
+                return
+            time.sleep(0.1)
+        raise Failure("no game window appeared")
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+
+    # --- X helpers -----------------------------------------------------------------------
+
+    def xdotool(self, *args, timeout=10):
+        try:
+            done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True,
+                                  timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("xdotool %s did not return" % " ".join(args))
+        return done.stdout.decode(errors="replace").split()
+
+    def windows(self):
+        """The visible windows as {title: [ids]}, in two calls whatever their number."""
+        ids = self.xdotool("search", "--onlyvisible", "--name", ".")
+        if not ids:
+            return {}
+        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ".",
+                               "getwindowname", "%@"], env=self.env, capture_output=True,
+                              timeout=10)
+        names = done.stdout.decode(errors="replace").split("\n")
+        shown = {}
+        for window, name in zip(ids, names):
+            shown.setdefault(name, []).append(window)
+        return shown
+
+    def find(self, title):
+        return self.windows().get(title, [])
+
+    def press(self, window, *keys):
+        self.xdotool("windowactivate", "--sync", window, timeout=5)
+        # A window closed meanwhile leaves the focus elsewhere: a closing key would then go to
+        # whatever has it.
+        if "alt+F4" in keys and self.xdotool("getactivewindow") != [window]:
+            return
+        self.xdotool("key", "--clearmodifiers", "--delay", "8", *keys)
+        self.keys += len(keys)
+
+    def alive(self):
+        if self.game.poll() is None:
+            return
+        # Closing a game window ends the program; a run goes on with a new one.
+        if self.game.returncode == 0 and self.expect_ranking_by is None:
+            self.exits += 1
+            self.start_game(self.folder)
+            return
+        raise Failure("the game ended with status %s" % self.game.returncode)
+
+    # --- the monkey ------------------------------------------------------------------------
+
+    def answer_prompt(self, window):
+        self.prompts += 1
+        self.xdotool("windowactivate", "--sync", window, timeout=5)
+        if self.rng.random() < 0.25:
+            self.press(window, "Escape")
+        else:
+            name = self.rng.choice(NAMES)
+            self.xdotool("key", "ctrl+a", "BackSpace")
+            if name:
+                self.xdotool("type", "--delay", "5", name)
+                self.keys += len(name)
+            self.press(window, "Return")
+        # A prompt that comes back before the ranking window does not put the check off.
+        if self.expect_ranking_by is None:
+            self.expect_ranking_by = time.monotonic() + 10
+
+    def step(self):
+        self.alive()
+        shown = self.windows()
+        if shown.get(PROMPT):
+            self.answer_prompt(shown[PROMPT][0])
+            return
+        if shown.get(MESSAGE):
+            self.messages += 1
+            self.press(shown[MESSAGE][0], "Return")
+            return
+        ranking = shown.get(RANKING)
+        if self.expect_ranking_by is not None:
+            if ranking:
+                self.expect_ranking_by = None
+            elif time.monotonic() > self.expect_ranking_by:
+                raise Failure("a game over did not reach the ranking window")
+        if ranking and ranking[0] != self.ranking_seen:
+            self.games += 1
+            self.ranking_seen = ranking[0]
+        if ranking and self.rng.random() < 0.7:
+            self.press(ranking[0], "alt+F4")
+            return
+        for title in (HELP, ABOUT):
+            if shown.get(title) and self.rng.random() < 0.6:
+                self.press(shown[title][0], self.rng.choice(["alt+F4", "Escape", "Down", "Next"]))
+                return
+        if shown.get(OPTIONS):
+            keys = [self.rng.choice(["Tab", "Down", "Up", "space", "Right"]) for _ in range(
+                self.rng.randint(0, 6))]
+            keys.append(self.rng.choice(["Return", "Escape", "alt+F4"]))
+            self.press(shown[OPTIONS][0], *keys)
+            return
+        games = shown.get(GAME)
+        if games:
+            self.play(self.rng.choice(games))
+
+    def play(self, window):
+        roll = self.rng.random()
+        if roll < 0.012 or (roll < 0.05 and not self.started):
+            self.started = True
+            self.starts += 1
+            self.press(window, *["F5"] * self.rng.randint(1, 5))
+        elif roll < 0.05:
+            pass
+        elif roll < 0.06:
+            self.press(window, "F8")
+        elif roll < 0.085:
+            self.press(window, "F7")
+        elif roll < 0.095:
+            self.press(window, "F1")
+        elif roll < 0.10:
+            self.press(window, "F12")
+        elif roll < 0.105:
+            # The About item sits last in the help menu.
+            self.press(window, "alt+h", "Up", "Return")
+        elif roll < 0.12:
+            self.press(window, self.rng.choice(OTHER_KEYS))
+        else:
+            pool = SINGLE_KEYS + DUO_KEYS + ["Down"] * 4
+            keys = [self.rng.choice(pool) for _ in range(self.rng.randint(1, 12))]
+            if self.rng.random() < 0.3:
+                # A held fast drop: the key goes down, stays, and comes up later.
+                self.xdotool("windowactivate", "--sync", window, timeout=5)
+                self.xdotool("keydown", "Down")
+                time.sleep(self.rng.random() * 0.5)
+                self.xdotool("keyup", "Down")
+                self.keys += 1
+            self.press(window, *keys)
+
+    def run(self):
+        folder = tempfile.mkdtemp(prefix="pelmora-monkey-")
+        try:
+            play = os.path.join(folder, "play")
+            os.mkdir(play)
+            data = self.args.data or os.path.dirname(os.path.abspath(self.args.game))
+            for name in os.listdir(data):
+                if name == "help.txt" or name.endswith(".wav"):
+                    shutil.copy(os.path.join(data, name), play)
+            self.start_display()
+            self.start_game(play)
+            deadline = time.monotonic() + self.args.seconds
+            while time.monotonic() < deadline:
+                self.step()
+            self.alive()
+            self.errors.flush()
+            self.errors.seek(0)
+            report = self.errors.read().decode(errors="replace")
+            for marker in ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer"):
+                if marker in report:
+                    raise Failure("sanitizer report:\n" + report[-4000:])
+            check_table(os.path.join(play, "record.sav"))
+        finally:
+            self.stop()
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def check_table(path):
+    """record.sav holds five places in score order (or does not exist yet)."""
+    if not os.path.exists(path):
+        return
+    data = open(path, "rb").read()
+    if len(data) not in (0, 250):
+        raise Failure("record.sav is %d bytes" % len(data))
+    scores = [struct.unpack_from("<i", data, 50 * i + 14)[0] for i in range(len(data) // 50)]
+    if scores != sorted(scores, reverse=True):
+        raise Failure("record.sav is out of order: %s" % scores)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("game")
+    parser.add_argument("--seconds", type=float, default=60)
+    parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--data", default=None)
+    args = parser.parse_args()
+    for tool in ("Xvfb", "openbox", "xdotool"):
+        if shutil.which(tool) is None:
+            print("no %s: skipped" % tool)
+            return 77
+    if args.seed is None:
+        args.seed = random.SystemRandom().randrange(1 << 31)
+    print("monkey seed %d (replay: --seed %d)" % (args.seed, args.seed), flush=True)
+    monkey = Monkey(args)
+    started = time.monotonic()
+    try:
+        monkey.run()
+    except Failure as failure:
+        print("MONKEY FAILED after %.0f s: %s" % (time.monotonic() - started, failure))
+        print("replay: %s %s --seconds %s --seed %d" % (sys.argv[0], args.game, args.seconds,
+                                                        args.seed))
+        return 1
+    finally:
+        print("keys %d, starts %d, ranking windows %d, name prompts %d, message boxes %d, "
+              "program closes %d, %.0f s" % (monkey.keys, monkey.starts, monkey.games,
+                                             monkey.prompts, monkey.messages, monkey.exits,
+                                             time.monotonic() - started), flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    sys.exit(main())
