@@ -27,6 +27,13 @@ QString CutName(const QString& text, QByteArray& bytes) {
     ForEachGbkCharacter(text, [&](QStringView one, const QByteArray& encoded) {
         if (bytes.size() + encoded.size() > NameLength)
             return false;
+        // A zero byte in the file is padding and reads as a space, so a typed NUL is kept as
+        // the space it will read back as.
+        if (one == QStringView(u"\0", 1)) {
+            bytes.append(' ');
+            kept.append(QLatin1Char(' '));
+            return true;
+        }
         bytes.append(encoded);
         kept.append(encoded == "?" ? QStringView(u"?") : one);
         return true;

@@ -64,6 +64,9 @@ TEST(ScoresRecord, NamesAreCutAtWholeCharacters) {
         {.typed = QStringLiteral("ab\xD800"
                                  "cd"),
          .kept = QStringLiteral("ab?cd")},
+        // A NUL is stored as the space that a zero byte reads back as (found by fuzzing).
+        {.typed = QString(QChar(0)) + QStringLiteral("a") + QChar(0),
+         .kept = QStringLiteral(" a ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
