@@ -6,7 +6,6 @@
 // own with its own sound set-up. The program runs as an ordinary user, not as root, so that
 // read-only files and folders are read-only.
 #include "app/GameWindows.h"
-#include "platform/Fonts.h"
 #include "platform/Sound.h"
 #include "single/Block1.h"
 #include "support/RecordBytes.h"
@@ -28,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -188,6 +188,14 @@ const FaultRun Runs[] = {
      {}},
 };
 
+// Root writes read-only files: the runs are made as nobody, as a player would be. This runs
+// before main, so that the application and every file are made as nobody too.
+[[maybe_unused]] const bool AsNobody = [] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        std::abort();
+    return true;
+}();
+
 class AppFaultRun : public ::testing::TestWithParam<FaultRun> {
 protected:
     void SetUp() override {
@@ -319,15 +327,3 @@ TEST_P(AppFaultRun, PlaysToTheRankingWindowAndKeepsTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(, AppFaultRun, ::testing::ValuesIn(Runs),
                          [](const auto& info) { return std::string(info.param.name); });
-
-int main(int argc, char* argv[]) {
-    // Root writes read-only files: the runs are made as nobody, as a player would be.
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-        return 90;
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallFontSubstitutions();
-    return RUN_ALL_TESTS();
-}

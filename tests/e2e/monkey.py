@@ -234,6 +234,7 @@ class Monkey:
         elif roll < 0.095:
             self.press(window, "F1")
         elif roll < 0.10:
+            # The exit command: the program ends and the run goes on with a new one.
             self.press(window, "F12")
         elif roll < 0.105:
             # The About item sits last in the help menu.
