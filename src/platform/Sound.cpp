@@ -1,84 +1,71 @@
 #include "platform/Sound.h"
 
-#include <QElapsedTimer>
+#include "platform/SdlLibrary.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QLibrary>
-#include <QTimer>
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 // How long the device stays open after the last sound: a burst of cues reuses it, and an
 // idle game keeps no audio thread awake.
 constexpr int DefaultCloseDelayMs = 3000;
-// After a failed open the device is left alone for a while: every try costs time, and some
-// audio back ends complain on the terminal each time.
-constexpr int RetryDelayMs = 10000;
+// After a failed open no cue tries again for a while: without a device every try would
+// cost the worker time, and a lost server may come back.
+constexpr milliseconds RetryDelay(1000);
+// A cue that could not start this long after its call (a stuck device) is dropped rather
+// than played late.
+constexpr milliseconds StaleRequest(1000);
+// A device whose callback has not run for this long has stopped (server gone, device
+// unplugged, or stuck); it runs every buffer, 11.6 ms, while it works.
+constexpr milliseconds SilentDevice(200);
+// While the worker is inside an SDL call for this long, the device is taken as stuck and
+// a synchronous cue does not wait for it.
+constexpr milliseconds StuckWorker(500);
+// How long the player's end waits for the worker to close the device.
+constexpr milliseconds ShutdownWait(1000);
+// 512 frames, 11.6 ms at 44.1 kHz: a cue starts within about two buffers of its call.
+constexpr Uint16 BufferFrames = 512;
+// A multiple of every frame size.
+constexpr size_t StreamPieceBytes = 1024;
 
+struct DeviceFormat {
+    int freq = 0;
+    SDL_AudioFormat format = 0;
+    Uint8 channels = 0;
+    Uint8 silence = 0;
+    bool operator==(const DeviceFormat&) const = default;
+    int FrameBytes() const { return SDL_AUDIO_BITSIZE(format) / 8 * channels; }
+};
+
+// A cue as read from its file, and converted for one device format.
 struct Cue {
-    std::vector<Uint8> samples; // already in the device's format
-    int durationMs = 0;
+    SDL_AudioSpec source{};
+    std::vector<Uint8> wav;
+    DeviceFormat format;
+    std::vector<Uint8> samples;
+
+    Clock::duration Length() const {
+        const int frameBytes = format.FrameBytes();
+        if (frameBytes <= 0 || format.freq <= 0)
+            return {};
+        return std::chrono::microseconds(qint64(samples.size() / size_t(frameBytes)) * 1000000 /
+                                         format.freq);
+    }
 };
-
-// SDL is loaded at the first sound. Linked in, it and the thirty-odd libraries it brings
-// would cost every start of the game several milliseconds before its window shows.
-#define PELMORA_SDL_FUNCTIONS(X)                                                                   \
-    X(SetHint)                                                                                     \
-    X(InitSubSystem)                                                                               \
-    X(QuitSubSystem)                                                                               \
-    X(OpenAudioDevice)                                                                             \
-    X(CloseAudioDevice)                                                                            \
-    X(PauseAudioDevice)                                                                            \
-    X(QueueAudio)                                                                                  \
-    X(ClearQueuedAudio)                                                                            \
-    X(GetQueuedAudioSize)                                                                          \
-    X(RWFromFile)                                                                                  \
-    X(LoadWAV_RW)                                                                                  \
-    X(FreeWAV)                                                                                     \
-    X(NewAudioStream)                                                                              \
-    X(AudioStreamPut)                                                                              \
-    X(AudioStreamFlush)                                                                            \
-    X(AudioStreamAvailable)                                                                        \
-    X(AudioStreamGet)                                                                              \
-    X(FreeAudioStream)
-
-struct SdlApi {
-#define PELMORA_SDL_POINTER(name) decltype(&SDL_##name) name = nullptr;
-    PELMORA_SDL_FUNCTIONS(PELMORA_SDL_POINTER)
-#undef PELMORA_SDL_POINTER
-    bool loaded = false;
-};
-
-// The library's functions, or nullptr when there is no SDL to be had: then nothing sounds.
-const SdlApi* Sdl() {
-    static const SdlApi api = [] {
-        SdlApi a;
-        QLibrary library;
-        library.setFileNameAndVersion(QStringLiteral("SDL2-2.0"), 0);
-        if (!library.load()) {
-            library.setFileName(QStringLiteral("SDL2"));
-            if (!library.load())
-                return a;
-        }
-        bool all = true;
-#define PELMORA_SDL_RESOLVE(name)                                                                  \
-    a.name = reinterpret_cast<decltype(a.name)>(library.resolve("SDL_" #name));                    \
-    all = all && a.name != nullptr;
-        PELMORA_SDL_FUNCTIONS(PELMORA_SDL_RESOLVE)
-#undef PELMORA_SDL_RESOLVE
-        // The library stays loaded for the rest of the run, as it would have if linked.
-        a.loaded = all;
-        return a;
-    }();
-    return api.loaded ? &api : nullptr;
-}
+using CuePtr = std::shared_ptr<const Cue>;
 
 // Cues are bare names in the working directory, never paths.
 bool IsBareName(const QString& name) {
@@ -88,164 +75,459 @@ bool IsBareName(const QString& name) {
 }
 } // namespace
 
-struct SdlSoundPlayer::Device {
-    const SdlApi* sdl = nullptr; // set by the first open that found the library
-    bool subsystemUp = false;
-    SDL_AudioDeviceID id = 0;
-    SDL_AudioSpec spec{};
-    QHash<QString, Cue> cues;
-    QTimer closeTimer;
+// Everything the caller's thread, the worker and SDL's audio callback share, under one
+// lock. Nobody holds the lock across an SDL call: closing a device waits for its audio
+// thread, which takes this lock in the callback.
+struct SdlSoundPlayer::Shared {
+    std::mutex lock;
+    std::condition_variable workerWake;
+    std::condition_variable callerWake;
+
+    // From the caller to the worker.
+    struct Request {
+        quint64 id = 0;
+        QString path;
+        Clock::time_point calledAt;
+    };
+    std::optional<Request> request;
+    QStringList toPrepare;
+    bool prepareWanted = false;
+    bool quit = false;
     int closeDelayMs = DefaultCloseDelayMs;
-    QElapsedTimer sinceFailure;
 
-    Device() {
-        closeTimer.setSingleShot(true);
-        QObject::connect(&closeTimer, &QTimer::timeout, &closeTimer, [this] { Close(); });
-    }
+    // The worker and its device.
+    bool workerRunning = false;
+    std::optional<Clock::time_point> busySince;
+    bool deviceOpen = false;
+    DeviceFormat format;
+    Clock::duration outputDelay{};
+    Clock::time_point closeAt;
+    std::optional<Clock::time_point> failedAt;
+    std::map<QString, CuePtr> cues;
 
-    bool Open() {
-        if (id != 0)
-            return true;
-        if (sinceFailure.isValid() && sinceFailure.elapsed() < RetryDelayMs)
-            return false;
-        if (sdl == nullptr)
-            sdl = Sdl();
-        if (sdl == nullptr) {
-            sinceFailure.start();
-            return false;
-        }
-        // SDL would otherwise take over Ctrl+C and the termination signal from the game.
-        sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            sinceFailure.start();
-            return false;
-        }
-        SDL_AudioSpec want{};
-        want.freq = 44100;
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = 512;
-        id = sdl->OpenAudioDevice(nullptr, 0, &want, &spec,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
-                                      SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-        if (id == 0 || spec.freq <= 0 || spec.channels == 0) {
-            if (id != 0)
-                sdl->CloseAudioDevice(id);
-            id = 0;
-            // Some back ends keep a hot-plug thread while the subsystem is up.
-            sdl->QuitSubSystem(SDL_INIT_AUDIO);
-            sinceFailure.start();
-            return false;
-        }
-        subsystemUp = true;
-        sinceFailure.invalidate();
-        // Cues converted for another device format are of no use now.
-        cues.clear();
-        return true;
-    }
+    // What the device plays. Each call of Play takes a new id; the latest is the only one
+    // that may sound.
+    quint64 latestId = 0;
+    CuePtr playing;
+    size_t position = 0;
+    quint64 playingId = 0;
+    quint64 rejectedId = 0;
+    quint64 endedId = 0;
+    Clock::time_point endsAt;
+    Clock::time_point lastCallback;
 
-    void Close() {
-        closeTimer.stop();
-        if (id != 0)
-            sdl->CloseAudioDevice(id);
-        id = 0;
-        if (subsystemUp)
-            sdl->QuitSubSystem(SDL_INIT_AUDIO);
-        subsystemUp = false;
-    }
-
-    void CloseAfter(int soundMs) { closeTimer.start(std::max(soundMs, 0) + closeDelayMs); }
-
-    int BufferMs() const { return int(spec.samples) * 1000 / spec.freq; }
-
-    // The cue converted to the device's format; nullptr when the file cannot be played.
-    const Cue* Load(const QString& fileName) {
-        auto found = cues.constFind(fileName);
-        if (found != cues.constEnd())
-            return &found.value();
-        SDL_AudioSpec source{};
-        Uint8* buffer = nullptr;
-        Uint32 length = 0;
-        const QByteArray path = QFile::encodeName(fileName);
-        if (sdl->LoadWAV_RW(sdl->RWFromFile(path.constData(), "rb"), 1, &source, &buffer,
-                            &length) == nullptr)
+    // The cue for path in the current device format, if it is loaded.
+    CuePtr Ready(const QString& path) const {
+        const auto found = cues.find(path);
+        if (found == cues.end() || !(found->second->format == format))
             return nullptr;
-        Cue cue;
-        SDL_AudioStream* stream = sdl->NewAudioStream(source.format, source.channels, source.freq,
-                                                      spec.format, spec.channels, spec.freq);
-        if (stream != nullptr && sdl->AudioStreamPut(stream, buffer, int(length)) == 0 &&
-            sdl->AudioStreamFlush(stream) == 0) {
-            cue.samples.resize(size_t(std::max(sdl->AudioStreamAvailable(stream), 0)));
-            const int got =
-                sdl->AudioStreamGet(stream, cue.samples.data(), int(cue.samples.size()));
-            cue.samples.resize(got > 0 ? size_t(got) : 0);
+        return found->second;
+    }
+
+    bool DeviceAlive(Clock::time_point now) const {
+        return deviceOpen && now - lastCallback < SilentDevice;
+    }
+
+    bool RetryBlocked(Clock::time_point now) const {
+        return failedAt.has_value() && now - *failedAt < RetryDelay;
+    }
+
+    // Starts a cue on the device; the callback takes it up at its next buffer.
+    void Start(const CuePtr& cue, quint64 id, Clock::time_point now) {
+        playing = cue;
+        position = 0;
+        playingId = id;
+        const auto quietAt = now + cue->Length() + milliseconds(closeDelayMs);
+        closeAt = std::max(closeAt, quietAt);
+    }
+
+    void Reject(quint64 id) {
+        rejectedId = id;
+        callerWake.notify_all();
+    }
+
+    // SDL's audio callback: copies the cue playing into the device's buffer, and notes when
+    // its last sample will have left the device.
+    void Fill(Uint8* stream, int length) {
+        const auto now = Clock::now();
+        std::lock_guard guard(lock);
+        lastCallback = now;
+        size_t written = 0;
+        if (playing != nullptr) {
+            written = std::min(size_t(length), playing->samples.size() - position);
+            std::memcpy(stream, playing->samples.data() + position, written);
+            position += written;
+            if (position == playing->samples.size()) {
+                // The buffer plays after the one the device holds now, so its samples leave
+                // about one buffer from now, and the cue's last one `written` bytes later.
+                const int frameBytes = format.FrameBytes();
+                const auto frames = qint64(written) / std::max(frameBytes, 1);
+                endsAt = now + outputDelay +
+                         std::chrono::microseconds(frames * 1000000 / std::max(format.freq, 1));
+                endedId = playingId;
+                playing.reset();
+                callerWake.notify_all();
+            }
         }
-        if (stream != nullptr)
-            sdl->FreeAudioStream(stream);
-        sdl->FreeWAV(buffer);
-        const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-        if (cue.samples.empty() || frameBytes <= 0)
-            return nullptr;
-        cue.durationMs = int(qint64(cue.samples.size() / size_t(frameBytes)) * 1000 / spec.freq);
-        return &cues.insert(fileName, std::move(cue)).value();
+        std::memset(stream + written, format.silence, size_t(length) - written);
     }
 };
 
-SdlSoundPlayer::SdlSoundPlayer() : m_device(new Device) {}
+namespace {
+void SDLCALL FillCallback(void* userdata, Uint8* stream, int length) {
+    static_cast<SdlSoundPlayer::Shared*>(userdata)->Fill(stream, length);
+}
+
+// Reads a WAV file as it is; nullptr when it is no playable WAV.
+std::shared_ptr<Cue> ReadCue(const SdlApi& sdl, const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    auto cue = std::make_shared<Cue>();
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    const QByteArray name = QFile::encodeName(path);
+    if (sdl.LoadWAV_RW(sdl.RWFromFile(name.constData(), "rb"), 1, &cue->source, &buffer, &length) ==
+        nullptr)
+        return nullptr;
+    cue->wav.assign(buffer, buffer + length);
+    sdl.FreeWAV(buffer);
+    return cue;
+}
+
+// The same cue converted to a device format; nullptr when it converts to nothing.
+std::shared_ptr<Cue> Convert(const SdlApi& sdl, const Cue& read, const DeviceFormat& format) {
+    auto cue = std::make_shared<Cue>();
+    cue->source = read.source;
+    cue->wav = read.wav;
+    cue->format = format;
+    SDL_AudioStream* stream =
+        sdl.NewAudioStream(read.source.format, read.source.channels, read.source.freq,
+                           format.format, format.channels, format.freq);
+    if (stream == nullptr)
+        return nullptr;
+    // In small pieces: SDL 2.26's resampler loses part of a large piece put in at once
+    // (a quarter second at 22.05 kHz came out 23 ms short).
+    bool put = true;
+    for (size_t at = 0; put && at < read.wav.size(); at += StreamPieceBytes) {
+        const size_t piece = std::min(StreamPieceBytes, read.wav.size() - at);
+        put = sdl.AudioStreamPut(stream, read.wav.data() + at, int(piece)) == 0;
+    }
+    if (put && sdl.AudioStreamFlush(stream) == 0) {
+        cue->samples.resize(size_t(std::max(sdl.AudioStreamAvailable(stream), 0)));
+        const int got = sdl.AudioStreamGet(stream, cue->samples.data(), int(cue->samples.size()));
+        cue->samples.resize(got > 0 ? size_t(got) : 0);
+    }
+    sdl.FreeAudioStream(stream);
+    // Whole frames only: the callback counts in frames.
+    const auto frameBytes = size_t(std::max(format.FrameBytes(), 1));
+    cue->samples.resize(cue->samples.size() / frameBytes * frameBytes);
+    return cue->samples.empty() ? nullptr : cue;
+}
+
+// The worker's side: the one thread that calls SDL, apart from SDL's own audio thread.
+class Worker {
+public:
+    explicit Worker(std::shared_ptr<SdlSoundPlayer::Shared> shared) : m_s(std::move(shared)) {}
+
+    void Run() {
+        std::unique_lock guard(m_s->lock);
+        for (;;) {
+            if (m_s->quit)
+                break;
+            if (m_s->request.has_value()) {
+                const auto request = *m_s->request;
+                m_s->request.reset();
+                guard.unlock();
+                Handle(request);
+                guard.lock();
+                continue;
+            }
+            if (m_s->prepareWanted) {
+                const QStringList paths = m_s->toPrepare;
+                m_s->prepareWanted = false;
+                guard.unlock();
+                PrepareDevice(paths);
+                guard.lock();
+                continue;
+            }
+            if (m_id == 0)
+                break; // nothing to do and no device: the thread ends
+            const auto now = Clock::now();
+            const bool sounding = m_s->playing != nullptr || now < m_s->endsAt;
+            if (!sounding && now >= m_s->closeAt) {
+                guard.unlock();
+                Close();
+                guard.lock();
+                continue;
+            }
+            m_s->workerWake.wait_until(guard, sounding ? now + SilentDevice : m_s->closeAt);
+        }
+        if (m_id != 0) {
+            guard.unlock();
+            Close();
+            guard.lock();
+        }
+        m_s->workerRunning = false;
+        m_s->callerWake.notify_all();
+    }
+
+private:
+    void Handle(const SdlSoundPlayer::Shared::Request& request) {
+        if (Clock::now() - request.calledAt > StaleRequest || !EnsureDevice()) {
+            std::lock_guard guard(m_s->lock);
+            m_s->Reject(request.id);
+            return;
+        }
+        const CuePtr cue = Load(request.path);
+        std::lock_guard guard(m_s->lock);
+        if (request.id != m_s->latestId)
+            return; // a newer call came meanwhile
+        if (cue == nullptr) {
+            m_s->Reject(request.id);
+            return;
+        }
+        m_s->Start(cue, request.id, Clock::now());
+    }
+
+    void PrepareDevice(const QStringList& paths) {
+        if (!EnsureDevice())
+            return;
+        for (const QString& path : paths)
+            Load(path);
+    }
+
+    // The device open and playing, reopened when it has stopped.
+    bool EnsureDevice() {
+        const auto now = Clock::now();
+        bool alive = false;
+        {
+            std::lock_guard guard(m_s->lock);
+            if (m_id == 0 && m_s->RetryBlocked(now))
+                return false;
+            alive = m_s->DeviceAlive(now);
+        }
+        if (m_id != 0 && alive && m_sdl->GetAudioDeviceStatus(m_id) == SDL_AUDIO_PLAYING)
+            return true;
+        if (m_id != 0)
+            Close(); // lost: the server went away or the device was unplugged
+        const bool opened = Open();
+        std::lock_guard guard(m_s->lock);
+        if (opened)
+            m_s->failedAt.reset();
+        else
+            m_s->failedAt = Clock::now();
+        return opened;
+    }
+
+    bool Open() {
+        if (m_sdl == nullptr)
+            m_sdl = LoadSdl();
+        if (m_sdl == nullptr)
+            return false;
+        Busy(true);
+        QuietenAlsa();
+        // SDL would otherwise take over Ctrl+C and the termination signal from the game.
+        m_sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        m_sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pelmora");
+        bool opened = false;
+        if (m_sdl->InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            SDL_AudioSpec want{};
+            want.freq = 44100;
+            want.format = AUDIO_S16SYS;
+            want.channels = 2;
+            want.samples = BufferFrames;
+            want.callback = FillCallback;
+            want.userdata = m_s.get();
+            SDL_AudioSpec have{};
+            m_id = m_sdl->OpenAudioDevice(nullptr, 0, &want, &have,
+                                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
+                                              SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+            const DeviceFormat format{have.freq, have.format, have.channels, have.silence};
+            if (m_id != 0 && format.freq > 0 && format.FrameBytes() > 0) {
+                std::lock_guard guard(m_s->lock);
+                m_s->format = format;
+                m_s->outputDelay =
+                    std::chrono::microseconds(qint64(have.samples) * 1000000 / have.freq);
+                m_s->deviceOpen = true;
+                m_s->lastCallback = Clock::now();
+                m_s->closeAt = Clock::now() + milliseconds(m_s->closeDelayMs);
+                opened = true;
+            } else if (m_id != 0) {
+                m_sdl->CloseAudioDevice(m_id);
+                m_id = 0;
+            }
+            if (opened)
+                m_sdl->PauseAudioDevice(m_id, 0);
+            else
+                m_sdl->QuitSubSystem(SDL_INIT_AUDIO); // some back ends keep a hot-plug thread
+        }
+        Busy(false);
+        return opened;
+    }
+
+    void Close() {
+        {
+            std::lock_guard guard(m_s->lock);
+            m_s->deviceOpen = false;
+            m_s->playing.reset();
+        }
+        Busy(true);
+        m_sdl->CloseAudioDevice(m_id);
+        m_id = 0;
+        m_sdl->QuitSubSystem(SDL_INIT_AUDIO);
+        Busy(false);
+    }
+
+    // The cue in the device's format, read from its file only the first time and converted
+    // again only when the device format changed.
+    CuePtr Load(const QString& path) {
+        std::shared_ptr<const Cue> known;
+        DeviceFormat format;
+        {
+            std::lock_guard guard(m_s->lock);
+            if (CuePtr ready = m_s->Ready(path))
+                return ready;
+            const auto found = m_s->cues.find(path);
+            if (found != m_s->cues.end())
+                known = found->second;
+            format = m_s->format;
+        }
+        std::shared_ptr<const Cue> read = known;
+        if (read == nullptr)
+            read = ReadCue(*m_sdl, path);
+        if (read == nullptr)
+            return nullptr;
+        CuePtr cue = Convert(*m_sdl, *read, format);
+        if (cue == nullptr)
+            return nullptr;
+        std::lock_guard guard(m_s->lock);
+        m_s->cues[path] = cue;
+        return cue;
+    }
+
+    void Busy(bool busy) {
+        std::lock_guard guard(m_s->lock);
+        if (busy)
+            m_s->busySince = Clock::now();
+        else
+            m_s->busySince.reset();
+    }
+
+    std::shared_ptr<SdlSoundPlayer::Shared> m_s;
+    const SdlApi* m_sdl = nullptr;
+    SDL_AudioDeviceID m_id = 0;
+};
+} // namespace
+
+SdlSoundPlayer::SdlSoundPlayer() : m_shared(std::make_shared<Shared>()) {}
 
 SdlSoundPlayer::~SdlSoundPlayer() {
-    m_device->Close();
-    delete m_device;
+    Shared& s = *m_shared;
+    std::unique_lock guard(s.lock);
+    s.quit = true;
+    s.request.reset();
+    s.playing.reset();
+    s.workerWake.notify_all();
+    // A device stuck in a system call must not keep the game from ending: then the worker
+    // is left to finish on its own, with its share of the state.
+    const bool ended = s.callerWake.wait_for(guard, ShutdownWait, [&] { return !s.workerRunning; });
+    guard.unlock();
+    if (m_worker.joinable()) {
+        if (ended)
+            m_worker.join();
+        else
+            m_worker.detach();
+    }
+}
+
+void SdlSoundPlayer::WakeWorker() {
+    // Called with the lock held. A worker that has ended has left the lock for good, so
+    // joining it takes no time.
+    if (!m_shared->workerRunning) {
+        if (m_worker.joinable())
+            m_worker.join();
+        m_shared->workerRunning = true;
+        m_worker = std::thread([shared = m_shared] { Worker(shared).Run(); });
+    }
+    m_shared->workerWake.notify_one();
 }
 
 void SdlSoundPlayer::SetCloseDelay(int milliseconds) {
-    m_device->closeDelayMs = std::max(milliseconds, 0);
+    std::lock_guard guard(m_shared->lock);
+    m_shared->closeDelayMs = std::max(milliseconds, 0);
 }
 
 bool SdlSoundPlayer::IsDeviceOpen() const {
-    return m_device->id != 0;
+    std::lock_guard guard(m_shared->lock);
+    return m_shared->deviceOpen;
 }
 
 bool SdlSoundPlayer::IsPlaying() const {
-    return m_device->id != 0 && m_device->sdl->GetQueuedAudioSize(m_device->id) > 0;
+    std::lock_guard guard(m_shared->lock);
+    const Shared& s = *m_shared;
+    return s.request.has_value() || s.playing != nullptr ||
+           (s.endedId == s.latestId && Clock::now() < s.endsAt);
+}
+
+void SdlSoundPlayer::Prepare(const QStringList& fileNames) {
+    QStringList paths;
+    for (const QString& name : fileNames) {
+        if (IsBareName(name))
+            paths.append(QDir::current().absoluteFilePath(name));
+    }
+    std::lock_guard guard(m_shared->lock);
+    Shared& s = *m_shared;
+    if (s.RetryBlocked(Clock::now()))
+        return;
+    s.toPrepare = paths;
+    s.prepareWanted = true;
+    // The device stays open for a quiet spell from now, not from an earlier sound.
+    s.closeAt = std::max(s.closeAt, Clock::now() + milliseconds(s.closeDelayMs));
+    WakeWorker();
 }
 
 void SdlSoundPlayer::Play(const QString& fileName, SoundMode mode) {
-    using Clock = std::chrono::steady_clock;
-    Device& device = *m_device;
+    const auto calledAt = Clock::now();
+    Shared& s = *m_shared;
+    std::unique_lock guard(s.lock);
     // One sound at a time: a new call stops the one playing, even one that cannot play.
-    if (!IsBareName(fileName) || !QFileInfo(fileName).isFile()) {
-        if (device.id != 0)
-            device.sdl->ClearQueuedAudio(device.id);
+    const quint64 id = ++s.latestId;
+    s.request.reset();
+    s.playing.reset();
+    s.endsAt = {};
+    if (!IsBareName(fileName) || s.RetryBlocked(calledAt))
         return;
+    // A missing file is told at once, by one look at the folder.
+    const QString path = QDir::current().absoluteFilePath(fileName);
+    if (!QFileInfo(path).isFile())
+        return;
+    const CuePtr ready = s.Ready(path);
+    if (ready != nullptr && s.DeviceAlive(calledAt)) {
+        s.Start(ready, id, calledAt);
+    } else {
+        // A worker stuck in a system call gets the cue, but nobody waits for it.
+        if (s.busySince.has_value() && calledAt - *s.busySince > StuckWorker)
+            mode = SoundMode::Async;
+        s.request = Shared::Request{id, path, calledAt};
+        WakeWorker();
     }
-    if (!device.Open())
-        return;
-    device.sdl->ClearQueuedAudio(device.id);
-    const Cue* cue = device.Load(fileName);
-    if (cue == nullptr) {
-        device.CloseAfter(0);
-        return;
-    }
-    const auto started = Clock::now();
-    if (device.sdl->QueueAudio(device.id, cue->samples.data(), Uint32(cue->samples.size())) != 0) {
-        device.CloseAfter(0);
-        return;
-    }
-    device.sdl->PauseAudioDevice(device.id, 0);
-    device.CloseAfter(cue->durationMs);
     if (mode != SoundMode::Sync)
         return;
 
-    // Wait for the queue to drain and the device's last buffer to play, but never longer
-    // than the sound lasts: a stuck device must not hang the game.
-    const auto deadline = started + std::chrono::milliseconds(cue->durationMs);
-    while (Clock::now() < deadline) {
-        if (device.sdl->GetQueuedAudioSize(device.id) == 0) {
-            const auto tail = Clock::now() + std::chrono::milliseconds(device.BufferMs());
-            std::this_thread::sleep_until(std::min(tail, deadline));
-            break;
+    // Wait until the last sample has left the device: the callback tells when that will be.
+    // A device that stops calling back meanwhile ends the wait, so does the hold limit.
+    const auto holdUntil = calledAt + milliseconds(MaxSyncHoldMs);
+    for (;;) {
+        const auto now = Clock::now();
+        if (s.endedId == id) {
+            const auto until = std::min(s.endsAt, holdUntil);
+            guard.unlock();
+            std::this_thread::sleep_until(until);
+            return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const bool started = s.playingId == id && s.playing != nullptr;
+        if (s.rejectedId == id || now >= holdUntil || (started && !s.DeviceAlive(now)))
+            return;
+        s.callerWake.wait_until(guard, std::min(holdUntil, now + SilentDevice / 2));
     }
 }

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
             std::abort();
     }
-    rig.player.Play(name, SoundMode::Async);
+    // Synchronous: the file is read on the player's worker, and must still be there then.
+    rig.player.Play(name, SoundMode::Sync);
     QFile::remove(name);
     return 0;
 }

@@ -46,6 +46,18 @@ void RunEventsFor(int milliseconds) {
     loop.exec();
 }
 
+// Runs events until the condition holds, for at most the given time; whether it held.
+template <typename Condition> bool RunEventsUntil(Condition condition, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        RunEventsFor(2);
+    }
+    return true;
+}
+
 int ThreadCount() {
     return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
@@ -165,8 +177,9 @@ TEST_F(PlatformSound, TheDeviceClosesWhenIdle) {
     SdlSoundPlayer player;
     player.SetCloseDelay(100);
     const int threadsBefore = ThreadCount();
-    player.Play("cue.wav", SoundMode::Async);
-    EXPECT_TRUE(player.IsDeviceOpen());
+    // The device opens on a worker, so the call itself does not wait for it.
+    EXPECT_LT(Timed(player, "cue.wav", SoundMode::Async), 50);
+    EXPECT_TRUE(RunEventsUntil([&] { return player.IsDeviceOpen(); }, 500));
     EXPECT_GT(ThreadCount(), threadsBefore) << "the device plays on a thread of its own";
     RunEventsFor(200);
     EXPECT_TRUE(player.IsDeviceOpen()) << "closed while the sound still played";
