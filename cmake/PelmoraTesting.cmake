@@ -7,15 +7,16 @@ set(PELMORA_TEST_ENV
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 
-# pelmora_add_test(NAME SOURCES a.cpp b.cpp LIBS lib...)
+# pelmora_add_test(NAME SOURCES a.cpp b.cpp LIBS lib... [ENV VAR=value...]); ENV entries
+# come after the common ones, so they win.
 function(pelmora_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} pelmora_test_support GTest::gtest GTest::gmock)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "${PELMORA_TEST_ENV}")
+        PROPERTIES ENVIRONMENT "${PELMORA_TEST_ENV};${ARG_ENV}")
 endfunction()
 
 # pelmora_add_fuzzer(NAME SOURCES a.cpp... LIBS lib...): a libFuzzer target, with clang only

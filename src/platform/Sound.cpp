@@ -98,6 +98,7 @@ struct SdlSoundPlayer::Shared {
     // The worker and its device.
     bool workerRunning = false;
     std::optional<Clock::time_point> busySince;
+    bool replacingLost = false;
     bool deviceOpen = false;
     DeviceFormat format;
     Clock::duration outputDelay{};
@@ -308,9 +309,13 @@ private:
         }
         if (m_id != 0 && alive && m_sdl->GetAudioDeviceStatus(m_id) == SDL_AUDIO_PLAYING)
             return true;
-        if (m_id != 0)
-            Close(); // lost: the server went away or the device was unplugged
+        if (m_id != 0) {
+            // Lost: the server went away or hung, or the device was unplugged.
+            SetReplacing(true);
+            Close();
+        }
         const bool opened = Open();
+        SetReplacing(false);
         std::lock_guard guard(m_s->lock);
         if (opened)
             m_s->failedAt.reset();
@@ -403,6 +408,11 @@ private:
         std::lock_guard guard(m_s->lock);
         m_s->cues[path] = cue;
         return cue;
+    }
+
+    void SetReplacing(bool replacing) {
+        std::lock_guard guard(m_s->lock);
+        m_s->replacingLost = replacing;
     }
 
     void Busy(bool busy) {
@@ -505,8 +515,10 @@ void SdlSoundPlayer::Play(const QString& fileName, SoundMode mode) {
     if (ready != nullptr && s.DeviceAlive(calledAt)) {
         s.Start(ready, id, calledAt);
     } else {
-        // A worker stuck in a system call gets the cue, but nobody waits for it.
-        if (s.busySince.has_value() && calledAt - *s.busySince > StuckWorker)
+        // A device that went silent is replaced, and a worker stuck in a system call gets
+        // the cue, but nobody waits for either: the server may be gone or hung.
+        const bool lost = (s.deviceOpen && !s.DeviceAlive(calledAt)) || s.replacingLost;
+        if (lost || (s.busySince.has_value() && calledAt - *s.busySince > StuckWorker))
             mode = SoundMode::Async;
         s.request = Shared::Request{id, path, calledAt};
         WakeWorker();
@@ -526,7 +538,8 @@ void SdlSoundPlayer::Play(const QString& fileName, SoundMode mode) {
             return;
         }
         const bool started = s.playingId == id && s.playing != nullptr;
-        if (s.rejectedId == id || now >= holdUntil || (started && !s.DeviceAlive(now)))
+        const bool stuck = s.busySince.has_value() && now - *s.busySince > StuckWorker;
+        if (s.rejectedId == id || now >= holdUntil || stuck || (started && !s.DeviceAlive(now)))
             return;
         s.callerWake.wait_until(guard, std::min(holdUntil, now + SilentDevice / 2));
     }

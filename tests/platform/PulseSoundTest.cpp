@@ -10,15 +10,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 using namespace pulse_rig;
+using std::chrono::milliseconds;
 
 namespace {
+// The limits a cue keeps on a real server: its first sample out this soon after the call,
+// and a synchronous call back no earlier than its last sample and no later than this.
+constexpr double StartLimitMs = 25.0;
+constexpr double EndLimitMs = 15.0;
+
 struct Timing {
     Clock::time_point called;
     Clock::time_point returned;
+    double Ms() const { return MsBetween(called, returned); }
 };
 
 class PulseSound : public ::testing::Test {
@@ -30,6 +38,8 @@ protected:
         ASSERT_TRUE(m_server.Start()) << "the PulseAudio daemon did not start:\n" << m_server.Log();
         m_server.UseFromThisProcess();
         ASSERT_TRUE(m_recorder.Start()) << "parec recorded nothing:\n" << m_server.Log();
+        Write("tone.wav", SquareWav(250));
+        Write("short.wav", SquareWav(100));
     }
     void TearDown() override {
         m_recorder.Stop();
@@ -52,8 +62,33 @@ protected:
 
     // The sounds recorded so far, after the sink has had time to render the last one.
     std::vector<Sound> Heard() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::this_thread::sleep_for(milliseconds(150));
         return FindSounds(m_recorder.Samples());
+    }
+
+    // Sounds that began at or after a moment.
+    std::vector<Sound> HeardSince(Clock::time_point since) {
+        std::vector<Sound> after;
+        for (const Sound& sound : Heard()) {
+            if (m_recorder.TimeOf(sound.begin) >= since)
+                after.push_back(sound);
+        }
+        return after;
+    }
+
+    // How the sound of a synchronous call lay against the call, in milliseconds: from the
+    // call to the first sample, and from the last sample to the return.
+    std::pair<double, double> Against(const Timing& t, const Sound& sound) const {
+        return {MsBetween(t.called, m_recorder.TimeOf(sound.begin)),
+                MsBetween(m_recorder.TimeOf(sound.end), t.returned)};
+    }
+
+    void ExpectOnTime(const Timing& t, const Sound& sound, const std::string& what) const {
+        const auto [start, end] = Against(t, sound);
+        EXPECT_GE(start, 0.0) << what;
+        EXPECT_LE(start, StartLimitMs) << what;
+        EXPECT_GE(end, 0.0) << what << ": the call returned before its sound had played";
+        EXPECT_LE(end, EndLimitMs) << what;
     }
 
     Server m_server;
@@ -65,28 +100,126 @@ private:
 };
 } // namespace
 
-TEST_F(PulseSound, SyncCueStartsPromptlyAndEndsWhenItHasPlayed) {
-    Write("tone.wav", SquareWav(250));
+TEST_F(PulseSound, TheGameCuesAreHeardInOrderEachWithItsOwnLength) {
+    const struct {
+        const char* name;
+        SoundMode mode;
+    } cues[] = {{"blockchm.wav", SoundMode::Sync},
+                {"blockhjl.wav", SoundMode::Sync},
+                {"blockggl.wav", SoundMode::Async},
+                {"blockbsl.wav", SoundMode::Async},
+                {"blockjy.wav", SoundMode::Async}};
+    std::vector<double> lengths;
+    for (const auto& cue : cues) {
+        const QString from = QStringLiteral(PELMORA_RUN_DIR "/") + cue.name;
+        ASSERT_TRUE(QFile::copy(from, cue.name)) << from.toStdString();
+        lengths.push_back(WavMs(cue.name));
+        ASSERT_GT(lengths.back(), 0.0) << cue.name;
+    }
+    SdlSoundPlayer player;
+    for (const auto& cue : cues) {
+        player.Play(cue.name, cue.mode);
+        if (cue.mode == SoundMode::Async)
+            std::this_thread::sleep_for(milliseconds(int(WavMs(cue.name)) + 100));
+    }
+    const std::vector<Sound> sounds = Heard();
+    ASSERT_EQ(sounds.size(), std::size(cues));
+    for (size_t i = 0; i < sounds.size(); ++i)
+        EXPECT_NEAR(sounds[i].Ms(), lengths[i], lengths[i] / 10) << cues[i].name;
+}
+
+TEST_F(PulseSound, ASyncCueStartsPromptlyAndEndsWhenItHasPlayed) {
     SdlSoundPlayer player;
     player.Prepare({"tone.wav"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(milliseconds(300));
     std::vector<Timing> timings;
     for (int i = 0; i < 10; ++i) {
         timings.push_back(Timed(player, "tone.wav", SoundMode::Sync));
-        std::this_thread::sleep_for(std::chrono::milliseconds(60 + 17 * i));
+        // Calls fall at every point of the device's buffer cycle.
+        std::this_thread::sleep_for(milliseconds(60 + 17 * i));
     }
     const std::vector<Sound> sounds = Heard();
     ASSERT_EQ(sounds.size(), timings.size());
     for (size_t i = 0; i < sounds.size(); ++i) {
-        const double latency = MsBetween(timings[i].called, m_recorder.TimeOf(sounds[i].begin));
-        const double late = MsBetween(m_recorder.TimeOf(sounds[i].end), timings[i].returned);
-        std::printf("cue %zu: %.1f ms long, first sample %.1f ms after the call, wait ended "
-                    "%.1f ms after the last\n",
-                    i, sounds[i].Ms(), latency, late);
-        EXPECT_NEAR(sounds[i].Ms(), 250.0, 5.0) << i;
-        EXPECT_GE(latency, 0.0) << i;
-        EXPECT_LE(latency, 25.0) << i;
-        EXPECT_GE(late, 0.0) << i;
-        EXPECT_LE(late, 15.0) << i;
+        EXPECT_NEAR(sounds[i].Ms(), 250.0, 2.0) << i;
+        ExpectOnTime(timings[i], sounds[i], "cue " + std::to_string(i));
     }
+}
+
+TEST_F(PulseSound, AfterAQuietSpellTheDeviceReopensAndTheCueEndsWhenItHasPlayed) {
+    SdlSoundPlayer player;
+    player.SetCloseDelay(100);
+    const Timing first = Timed(player, "short.wav", SoundMode::Sync);
+    const auto closed = Clock::now() + milliseconds(2000);
+    while (player.IsDeviceOpen() && Clock::now() < closed)
+        std::this_thread::sleep_for(milliseconds(5));
+    ASSERT_FALSE(player.IsDeviceOpen());
+    const Timing second = Timed(player, "short.wav", SoundMode::Sync);
+    const std::vector<Sound> sounds = Heard();
+    ASSERT_EQ(sounds.size(), 2u);
+    // Opening the device comes first, so only the end is held to its limit.
+    for (const auto& [timing, sound] : {std::pair{first, sounds[0]}, {second, sounds[1]}}) {
+        EXPECT_NEAR(sound.Ms(), 100.0, 2.0);
+        const double end = Against(timing, sound).second;
+        EXPECT_GE(end, 0.0);
+        EXPECT_LE(end, EndLimitMs);
+    }
+}
+
+// A game's cues, one every 120 ms, half of them synchronous, for a while.
+std::vector<Timing> PlayCues(SoundPlayer& player, int milliseconds) {
+    std::vector<Timing> timings;
+    const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (int i = 0; Clock::now() < until; ++i) {
+        Timing t;
+        t.called = Clock::now();
+        player.Play("short.wav", i % 2 == 0 ? SoundMode::Sync : SoundMode::Async);
+        t.returned = Clock::now();
+        timings.push_back(t);
+        std::this_thread::sleep_until(t.called + std::chrono::milliseconds(120));
+    }
+    return timings;
+}
+
+TEST_F(PulseSound, AKilledServerLeavesTheGameSilentAndSoundComesBackWithIt) {
+    SdlSoundPlayer player;
+    player.Play("tone.wav", SoundMode::Async);
+    std::this_thread::sleep_for(milliseconds(100));
+    m_server.Kill();
+    for (const Timing& t : PlayCues(player, 2000))
+        EXPECT_LT(t.Ms(), 300.0) << "a cue held the game without a server";
+
+    ASSERT_TRUE(m_server.Start()) << m_server.Log();
+    ASSERT_TRUE(m_recorder.Start());
+    const auto back = Clock::now();
+    const std::vector<Timing> timings = PlayCues(player, 3000);
+    const std::vector<Sound> sounds = HeardSince(back);
+    ASSERT_FALSE(sounds.empty()) << "no sound after the server came back";
+    EXPECT_LT(MsBetween(back, m_recorder.TimeOf(sounds.front().begin)), 1500.0);
+    // From the first cue heard on, every cue is heard.
+    const auto begun = m_recorder.TimeOf(sounds.front().begin);
+    const auto first = std::find_if(timings.rbegin(), timings.rend(),
+                                    [&](const Timing& t) { return t.called <= begun; });
+    EXPECT_EQ(sounds.size(), size_t(first - timings.rbegin()) + 1);
+}
+
+TEST_F(PulseSound, AHungServerNeverHoldsTheGame) {
+    SdlSoundPlayer player;
+    player.Play("tone.wav", SoundMode::Async);
+    std::this_thread::sleep_for(milliseconds(100));
+    m_server.Freeze();
+    std::vector<double> held;
+    for (const Timing& t : PlayCues(player, 2000))
+        held.push_back(t.Ms());
+
+    m_server.Thaw();
+    // One synchronous cue may wait until the device is seen to have stopped; none after it.
+    std::sort(held.begin(), held.end());
+    EXPECT_LT(held.back(), 400.0);
+    EXPECT_LT(held[held.size() - 2], 50.0);
+
+    ASSERT_TRUE(m_recorder.Start());
+    const auto back = Clock::now();
+    PlayCues(player, 2500);
+    EXPECT_FALSE(HeardSince(back).empty()) << "no sound after the server woke up";
 }

@@ -6,12 +6,16 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 void AppendLe(QByteArray& out, std::uint32_t value, int bytes) {
@@ -188,4 +192,29 @@ TEST_F(PlatformSound, TheDeviceClosesWhenIdle) {
     EXPECT_EQ(ThreadCount(), threadsBefore);
     // And opens again for the next sound.
     EXPECT_GE(Timed(player, "cue.wav", SoundMode::Sync), 200);
+}
+
+TEST_F(PlatformSound, WithoutASoundCardNothingIsPrinted) {
+    // ALSA with a configuration that names no device at all, as on a machine without a
+    // sound card: the library would report each failed open on the terminal.
+    Write("asound.conf", QByteArray());
+    qputenv("ALSA_CONFIG_PATH", QDir::current().absoluteFilePath("asound.conf").toLocal8Bit());
+    qputenv("SDL_AUDIODRIVER", "alsa");
+    QTemporaryFile captured;
+    ASSERT_TRUE(captured.open());
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    ASSERT_GE(dup2(captured.handle(), STDERR_FILENO), 0);
+    {
+        SdlSoundPlayer player;
+        player.Play("cue.wav", SoundMode::Sync);
+        EXPECT_FALSE(player.IsDeviceOpen());
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    qunsetenv("ALSA_CONFIG_PATH");
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    captured.seek(0);
+    EXPECT_EQ(captured.readAll().toStdString(), "");
 }

@@ -139,7 +139,18 @@ bool Server::Start() {
 }
 
 void Server::Kill() {
+    Thaw();
     Reap(m_pid);
+}
+
+void Server::Freeze() {
+    if (m_pid > 0)
+        kill(m_pid, SIGSTOP);
+}
+
+void Server::Thaw() {
+    if (m_pid > 0)
+        kill(m_pid, SIGCONT);
 }
 
 void Server::UseFromThisProcess() const {
@@ -162,6 +173,12 @@ Recorder::~Recorder() {
 }
 
 bool Recorder::Start() {
+    Stop();
+    {
+        std::lock_guard guard(m_lock);
+        m_samples.clear();
+        m_originSet = false;
+    }
     std::vector<std::string> env = ServerEnv(m_server.Folder());
     env.push_back("PULSE_SERVER=unix:" + m_server.Socket());
     env.push_back("PULSE_CLIENTCONFIG=" + m_server.Folder() + "/client.conf");

@@ -30,6 +30,9 @@ public:
     bool Start();
     // Kills the daemon at once, as a crash would.
     void Kill();
+    // Stops and continues the daemon, as a hung server would.
+    void Freeze();
+    void Thaw();
     bool Running() const { return m_pid > 0; }
 
     // Points this process's PulseAudio clients (SDL's back end) at this server only, never
@@ -54,7 +57,7 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // Starts parec and waits for its first samples; false if none came.
+    // Starts parec afresh and waits for its first samples; false if none came.
     bool Start();
     // Stops parec (if still running) and its reader.
     void Stop();
@@ -88,7 +91,7 @@ struct Sound {
 // The sounds in a recording: runs above `threshold`, with quiet gaps shorter than
 // `bridgeMs` inside one sound.
 std::vector<Sound> FindSounds(const std::vector<std::int16_t>& samples, int threshold = 100,
-                              double bridgeMs = 20.0);
+                              double bridgeMs = 5.0);
 
 // How long a WAV file's sound lasts, from its header; 0 when it cannot tell.
 double WavMs(const std::string& path);
