@@ -1,22 +1,34 @@
 include(GoogleTest)
 
 # Every test runs headless: widgets on Qt's offscreen platform, sound on SDL's dummy driver.
+# Leaks are looked for everywhere; the PulseAudio client library's own are let be.
 set(PELMORA_TEST_ENV
     QT_QPA_PLATFORM=offscreen
     SDL_AUDIODRIVER=dummy
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 
-# pelmora_add_test(NAME SOURCES a.cpp b.cpp LIBS lib... [ENV VAR=value...]); ENV entries
-# come after the common ones, so they win.
+# pelmora_add_test(NAME [SERIAL] SOURCES a.cpp b.cpp LIBS lib...); SERIAL tests run while
+# no other test runs, for those that keep real time, such as sound on a real server.
 function(pelmora_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} pelmora_test_support GTest::gtest GTest::gmock)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "${PELMORA_TEST_ENV};${ARG_ENV}")
+        TEST_LIST ${name}_TESTS)
+    # The properties are set on the discovered tests afterwards: gtest_discover_tests of
+    # CMake 3.25 splits a property's list, so all but its first entry were lost.
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+    set(serial "")
+    if(ARG_SERIAL)
+        set(serial " RUN_SERIAL TRUE")
+    endif()
+    file(WRITE ${script} "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT "
+                         "\"${PELMORA_TEST_ENV}\"${serial})\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # pelmora_add_fuzzer(NAME SOURCES a.cpp... LIBS lib...): a libFuzzer target, with clang only

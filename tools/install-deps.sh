@@ -6,7 +6,7 @@ set -eu
 PACKAGES="
 build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools libgl-dev
-libsdl2-dev
+libsdl2-dev pulseaudio pulseaudio-utils
 libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-dev clang-format
 fonts-noto-cjk

@@ -19,7 +19,8 @@
     X(AudioStreamFlush)                                                                            \
     X(AudioStreamAvailable)                                                                        \
     X(AudioStreamGet)                                                                              \
-    X(FreeAudioStream)
+    X(FreeAudioStream)                                                                             \
+    X(TLSCleanup)
 
 struct SdlApi {
 #define PELMORA_SDL_POINTER(name) decltype(&SDL_##name) name = nullptr;

@@ -268,6 +268,9 @@ public:
             Close();
             guard.lock();
         }
+        // SDL keeps an error message per thread, and frees it only for threads of its own.
+        if (m_sdl != nullptr)
+            m_sdl->TLSCleanup();
         m_s->workerRunning = false;
         m_s->callerWake.notify_all();
     }

@@ -12,6 +12,14 @@ namespace {
 // Speed 9 is the last speed whose formula still gives a positive interval.
 constexpr int FastestSpeed = 9;
 
+// The five cues: a full row, four rows at once, a speed rise, a lock over a gap, and now
+// and then a clean landing.
+constexpr char RowCue[] = "blockchm.wav";
+constexpr char FourRowCue[] = "blockhjl.wav";
+constexpr char SpeedCue[] = "blockggl.wav";
+constexpr char GapCue[] = "blockbsl.wav";
+constexpr char CleanLandingCue[] = "blockjy.wav";
+
 // The keys of the one player; Down is the fast drop.
 constexpr KeyBinding KeyTable[] = {
     {.Key = KeyCode::Left, .Move = &Playfield::MoveLeft},
@@ -48,6 +56,9 @@ void SingleGame::ShowHsFs() {
 }
 
 void SingleGame::Start() {
+    // The sound device and the cues get ready while the game sets up, so that neither the
+    // first lock nor the first row waits for them.
+    m_sound.Prepare({RowCue, FourRowCue, SpeedCue, GapCue, CleanLandingCue});
     m_field.InitData();
     m_field.DrawFrame();
     m_window.ShowLabel(GameLabel::LabNext);
@@ -86,24 +97,24 @@ void SingleGame::Tick() {
 
 void SingleGame::LockCue() {
     if (m_field.TestBad() != 0) {
-        Play("blockbsl.wav", SoundMode::Async);
+        Play(GapCue, SoundMode::Async);
     } else {
         const float r = m_random.Next();
         if (r * 10.0f > 8.0f)
-            Play("blockjy.wav", SoundMode::Async);
+            Play(CleanLandingCue, SoundMode::Async);
     }
 }
 
 void SingleGame::ClearLine() {
     const int tenThousands = m_field.Score / 10000;
-    const int rows = m_field.ClearLine([this] { Play("blockchm.wav", SoundMode::Sync); });
+    const int rows = m_field.ClearLine([this] { Play(RowCue, SoundMode::Sync); });
     if (rows == 4)
-        Play("blockhjl.wav", SoundMode::Sync);
+        Play(FourRowCue, SoundMode::Sync);
     ShowHsFs();
     const int rise = m_field.Score / 10000 - tenThousands;
     ModBlock::Speed += rise;
     if (rise == 1)
-        Play("blockggl.wav", SoundMode::Async);
+        Play(SpeedCue, SoundMode::Async);
     m_window.SetCaption(GameLabel::LabShowSpeed, QString::number(ModBlock::Speed));
     // This also ends a fast drop: the next item falls at the speed's own pace.
     Timer1.SetInterval(FallInterval());

@@ -1,7 +1,7 @@
 // The real player on a real sound server: a private PulseAudio daemon with a null sink,
 // whose monitor is recorded and examined.
-#include "PulseRig.h"
 #include "platform/Sound.h"
+#include "support/PulseRig.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +91,20 @@ protected:
         EXPECT_LE(end, EndLimitMs) << what;
     }
 
+    // The sounds' lengths and the gaps between them, for a failure's message.
+    static std::string Describe(const std::vector<Sound>& sounds) {
+        std::string text = "heard:";
+        for (size_t i = 0; i < sounds.size(); ++i) {
+            if (i > 0)
+                text += " (gap " +
+                        std::to_string(
+                            int(double(sounds[i].begin - sounds[i - 1].end) * 1000 / RecordRate)) +
+                        " ms)";
+            text += " " + std::to_string(int(sounds[i].Ms())) + " ms";
+        }
+        return text;
+    }
+
     Server m_server;
     Recorder m_recorder{m_server};
 
@@ -123,7 +137,7 @@ TEST_F(PulseSound, TheGameCuesAreHeardInOrderEachWithItsOwnLength) {
             std::this_thread::sleep_for(milliseconds(int(WavMs(cue.name)) + 100));
     }
     const std::vector<Sound> sounds = Heard();
-    ASSERT_EQ(sounds.size(), std::size(cues));
+    ASSERT_EQ(sounds.size(), std::size(cues)) << Describe(sounds);
     for (size_t i = 0; i < sounds.size(); ++i)
         EXPECT_NEAR(sounds[i].Ms(), lengths[i], lengths[i] / 10) << cues[i].name;
 }
@@ -139,7 +153,7 @@ TEST_F(PulseSound, ASyncCueStartsPromptlyAndEndsWhenItHasPlayed) {
         std::this_thread::sleep_for(milliseconds(60 + 17 * i));
     }
     const std::vector<Sound> sounds = Heard();
-    ASSERT_EQ(sounds.size(), timings.size());
+    ASSERT_EQ(sounds.size(), timings.size()) << Describe(sounds);
     for (size_t i = 0; i < sounds.size(); ++i) {
         EXPECT_NEAR(sounds[i].Ms(), 250.0, 2.0) << i;
         ExpectOnTime(timings[i], sounds[i], "cue " + std::to_string(i));
@@ -156,7 +170,7 @@ TEST_F(PulseSound, AfterAQuietSpellTheDeviceReopensAndTheCueEndsWhenItHasPlayed)
     ASSERT_FALSE(player.IsDeviceOpen());
     const Timing second = Timed(player, "short.wav", SoundMode::Sync);
     const std::vector<Sound> sounds = Heard();
-    ASSERT_EQ(sounds.size(), 2u);
+    ASSERT_EQ(sounds.size(), 2u) << Describe(sounds);
     // Opening the device comes first, so only the end is held to its limit.
     for (const auto& [timing, sound] : {std::pair{first, sounds[0]}, {second, sounds[1]}}) {
         EXPECT_NEAR(sound.Ms(), 100.0, 2.0);

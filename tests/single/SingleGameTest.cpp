@@ -197,6 +197,9 @@ TEST(SingleGameLock, TableOfLocks) {
         rig.game.Tick();
 
         EXPECT_EQ(rig.window.Sounds, c.sounds);
+        for (const std::string& sound : rig.window.Sounds)
+            EXPECT_EQ(rig.window.Prepared.count(sound.substr(0, sound.find(' '))), 1u)
+                << sound << " was not made ready at the start";
         EXPECT_EQ(rig.random.Draws - drawsBefore, gap ? 2 : 3);
         EXPECT_EQ(rig.game.Field().LineCount, c.lines);
         EXPECT_EQ(rig.game.Field().Score, c.scoreAfter);
@@ -296,6 +299,12 @@ TEST(SingleGameStart, SetsUpInOrderAndRuns) {
     rig.StartWith(T, 1, I, 1);
 
     EXPECT_EQ(rig.random.Reseeds, 1);
+    // The five cues are made ready first, while nothing plays yet.
+    EXPECT_EQ(rig.window.Prepared,
+              (std::set<std::string>{"blockchm.wav", "blockhjl.wav", "blockggl.wav", "blockbsl.wav",
+                                     "blockjy.wav"}));
+    EXPECT_EQ(rig.log.front(), "Prepare");
+    EXPECT_TRUE(rig.window.Sounds.empty());
     EXPECT_EQ(rig.game.Field().ItemType, T);
     EXPECT_EQ(rig.game.Field().ItemState, 1);
     EXPECT_EQ(rig.game.Field().NextItemType, I);

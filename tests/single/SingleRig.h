@@ -12,6 +12,7 @@
 #include "support/ScriptedRandom.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,16 @@ public:
         m_log.push_back(entry);
     }
 
+    void Prepare(const QStringList& fileNames) override {
+        for (const QString& name : fileNames)
+            Prepared.insert(name.toStdString());
+        m_log.push_back("Prepare");
+    }
+
     std::map<GameLabel, bool> Shown;
     std::map<GameLabel, QString> Captions;
     std::vector<std::string> Sounds;
+    std::set<std::string> Prepared;
     int Saves = 0, Rankings = 0;
 
 private:

@@ -1,4 +1,4 @@
-#include "PulseRig.h"
+#include "support/PulseRig.h"
 
 #include <algorithm>
 #include <cerrno>
