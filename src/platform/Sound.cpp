@@ -76,8 +76,9 @@ bool IsBareName(const QString& name) {
 } // namespace
 
 // Everything the caller's thread, the worker and SDL's audio callback share, under one
-// lock. Nobody holds the lock across an SDL call: closing a device waits for its audio
-// thread, which takes this lock in the callback.
+// lock. Nobody holds the lock across an SDL call that can wait (only the callback looks at
+// its device's status under it): closing a device waits for its audio thread, which takes
+// this lock in the callback.
 struct SdlSoundPlayer::Shared {
     std::mutex lock;
     std::condition_variable workerWake;
@@ -100,6 +101,10 @@ struct SdlSoundPlayer::Shared {
     std::optional<Clock::time_point> busySince;
     bool replacingLost = false;
     bool deviceOpen = false;
+    // For the callback's look at its own device.
+    const SdlApi* sdl = nullptr;
+    SDL_AudioDeviceID deviceId = 0;
+    bool deviceLost = false;
     DeviceFormat format;
     Clock::duration outputDelay{};
     Clock::time_point closeAt;
@@ -126,7 +131,7 @@ struct SdlSoundPlayer::Shared {
     }
 
     bool DeviceAlive(Clock::time_point now) const {
-        return deviceOpen && now - lastCallback < SilentDevice;
+        return deviceOpen && !deviceLost && now - lastCallback < SilentDevice;
     }
 
     bool RetryBlocked(Clock::time_point now) const {
@@ -153,8 +158,16 @@ struct SdlSoundPlayer::Shared {
         const auto now = Clock::now();
         std::lock_guard guard(lock);
         lastCallback = now;
+        // SDL goes on calling back a device it has lost (server gone, device unplugged), in
+        // real time, so that its users do not hang; only the device's status tells.
+        const bool lost = sdl->GetAudioDeviceStatus(deviceId) != SDL_AUDIO_PLAYING;
+        if (lost && !deviceLost) {
+            callerWake.notify_all();
+            workerWake.notify_one();
+        }
+        deviceLost = lost;
         size_t written = 0;
-        if (playing != nullptr) {
+        if (playing != nullptr && !deviceLost) {
             written = std::min(size_t(length), playing->samples.size() - position);
             std::memcpy(stream, playing->samples.data() + position, written);
             position += written;
@@ -254,6 +267,13 @@ public:
             if (m_id == 0)
                 break; // nothing to do and no device: the thread ends
             const auto now = Clock::now();
+            if (!m_s->DeviceAlive(now)) {
+                // Lost or hung: it goes now, and the next cue opens another.
+                guard.unlock();
+                Close();
+                guard.lock();
+                continue;
+            }
             const bool sounding = m_s->playing != nullptr || now < m_s->endsAt;
             if (!sounding && now >= m_s->closeAt) {
                 guard.unlock();
@@ -357,6 +377,9 @@ private:
                 m_s->outputDelay =
                     std::chrono::microseconds(qint64(have.samples) * 1000000 / have.freq);
                 m_s->deviceOpen = true;
+                m_s->sdl = m_sdl;
+                m_s->deviceId = m_id;
+                m_s->deviceLost = false;
                 m_s->lastCallback = Clock::now();
                 m_s->closeAt = Clock::now() + milliseconds(m_s->closeDelayMs);
                 opened = true;

@@ -197,6 +197,9 @@ std::vector<Timing> PlayCues(SoundPlayer& player, int milliseconds) {
 
 TEST_F(PulseSound, AKilledServerLeavesTheGameSilentAndSoundComesBackWithIt) {
     SdlSoundPlayer player;
+    // Both cues loaded, so that every cue after the kill goes straight to the device.
+    player.Prepare({"tone.wav", "short.wav"});
+    std::this_thread::sleep_for(milliseconds(300));
     player.Play("tone.wav", SoundMode::Async);
     std::this_thread::sleep_for(milliseconds(100));
     m_server.Kill();
