@@ -99,7 +99,8 @@ struct SdlSoundPlayer::Shared {
     // The worker and its device.
     bool workerRunning = false;
     std::optional<Clock::time_point> busySince;
-    bool replacingLost = false;
+    // The last device was lost, and no new one has opened since.
+    bool lastDeviceLost = false;
     bool deviceOpen = false;
     // For the callback's look at its own device.
     const SdlApi* sdl = nullptr;
@@ -268,9 +269,9 @@ public:
                 break; // nothing to do and no device: the thread ends
             const auto now = Clock::now();
             if (!m_s->DeviceAlive(now)) {
-                // Lost or hung: it goes now, and the next cue opens another.
+                // It goes now, and the next cue opens another.
                 guard.unlock();
-                Close();
+                CloseLost();
                 guard.lock();
                 continue;
             }
@@ -332,13 +333,9 @@ private:
         }
         if (m_id != 0 && alive && m_sdl->GetAudioDeviceStatus(m_id) == SDL_AUDIO_PLAYING)
             return true;
-        if (m_id != 0) {
-            // Lost: the server went away or hung, or the device was unplugged.
-            SetReplacing(true);
-            Close();
-        }
+        if (m_id != 0)
+            CloseLost();
         const bool opened = Open();
-        SetReplacing(false);
         std::lock_guard guard(m_s->lock);
         if (opened)
             m_s->failedAt.reset();
@@ -380,6 +377,7 @@ private:
                 m_s->sdl = m_sdl;
                 m_s->deviceId = m_id;
                 m_s->deviceLost = false;
+                m_s->lastDeviceLost = false;
                 m_s->lastCallback = Clock::now();
                 m_s->closeAt = Clock::now() + milliseconds(m_s->closeDelayMs);
                 opened = true;
@@ -436,9 +434,15 @@ private:
         return cue;
     }
 
-    void SetReplacing(bool replacing) {
-        std::lock_guard guard(m_s->lock);
-        m_s->replacingLost = replacing;
+    // The server went away or hung, or the device was unplugged: closing it may take long
+    // or forever, and until another opens no cue waits for one.
+    void CloseLost() {
+        {
+            std::lock_guard guard(m_s->lock);
+            m_s->lastDeviceLost = true;
+            m_s->callerWake.notify_all();
+        }
+        Close();
     }
 
     void Busy(bool busy) {
@@ -543,7 +547,7 @@ void SdlSoundPlayer::Play(const QString& fileName, SoundMode mode) {
     } else {
         // A device that went silent is replaced, and a worker stuck in a system call gets
         // the cue, but nobody waits for either: the server may be gone or hung.
-        const bool lost = (s.deviceOpen && !s.DeviceAlive(calledAt)) || s.replacingLost;
+        const bool lost = (s.deviceOpen && !s.DeviceAlive(calledAt)) || s.lastDeviceLost;
         if (lost || (s.busySince.has_value() && calledAt - *s.busySince > StuckWorker))
             mode = SoundMode::Async;
         s.request = Shared::Request{id, path, calledAt};
@@ -565,8 +569,9 @@ void SdlSoundPlayer::Play(const QString& fileName, SoundMode mode) {
         }
         const bool started = s.playingId == id && s.playing != nullptr;
         const bool stuck = s.busySince.has_value() && now - *s.busySince > StuckWorker;
-        if (s.rejectedId == id || now >= holdUntil || stuck || (started && !s.DeviceAlive(now)))
+        const bool lost = s.lastDeviceLost || (started && !s.DeviceAlive(now));
+        if (s.rejectedId == id || now >= holdUntil || stuck || lost)
             return;
-        s.callerWake.wait_until(guard, std::min(holdUntil, now + SilentDevice / 2));
+        s.callerWake.wait_until(guard, std::min(holdUntil, now + SilentDevice / 4));
     }
 }

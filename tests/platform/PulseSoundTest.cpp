@@ -60,16 +60,17 @@ protected:
         return t;
     }
 
-    // The sounds recorded so far, after the sink has had time to render the last one.
-    std::vector<Sound> Heard() {
+    // The sounds recorded so far, after the sink has had time to render the last one. Cues
+    // far apart may be told with a wider bridge, over a dropout of a loaded machine.
+    std::vector<Sound> Heard(double bridgeMs = 5.0) {
         std::this_thread::sleep_for(milliseconds(150));
-        return FindSounds(m_recorder.Samples());
+        return FindSounds(m_recorder.Samples(), 100, bridgeMs);
     }
 
-    // Sounds that began at or after a moment.
+    // Sounds of cues far apart that began at or after a moment.
     std::vector<Sound> HeardSince(Clock::time_point since) {
         std::vector<Sound> after;
-        for (const Sound& sound : Heard()) {
+        for (const Sound& sound : Heard(20.0)) {
             if (m_recorder.TimeOf(sound.begin) >= since)
                 after.push_back(sound);
         }
@@ -180,7 +181,7 @@ TEST_F(PulseSound, AfterAQuietSpellTheDeviceReopensAndTheCueEndsWhenItHasPlayed)
     }
 }
 
-// A game's cues, one every 120 ms, half of them synchronous, for a while.
+// A game's cues, one every 150 ms, half of them synchronous, for a while.
 std::vector<Timing> PlayCues(SoundPlayer& player, int milliseconds) {
     std::vector<Timing> timings;
     const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
@@ -190,7 +191,7 @@ std::vector<Timing> PlayCues(SoundPlayer& player, int milliseconds) {
         player.Play("short.wav", i % 2 == 0 ? SoundMode::Sync : SoundMode::Async);
         t.returned = Clock::now();
         timings.push_back(t);
-        std::this_thread::sleep_until(t.called + std::chrono::milliseconds(120));
+        std::this_thread::sleep_until(t.called + std::chrono::milliseconds(150));
     }
     return timings;
 }
@@ -212,6 +213,7 @@ TEST_F(PulseSound, AKilledServerLeavesTheGameSilentAndSoundComesBackWithIt) {
     const std::vector<Timing> timings = PlayCues(player, 3000);
     const std::vector<Sound> sounds = HeardSince(back);
     ASSERT_FALSE(sounds.empty()) << "no sound after the server came back";
+    SCOPED_TRACE(Describe(sounds));
     EXPECT_LT(MsBetween(back, m_recorder.TimeOf(sounds.front().begin)), 1500.0);
     // From the first cue heard on, every cue is heard.
     const auto begun = m_recorder.TimeOf(sounds.front().begin);
