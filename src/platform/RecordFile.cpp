@@ -195,9 +195,9 @@ bool RecordFile::Replace(const QByteArray& head, qint64 changedFrom) {
 
 bool RecordFile::OverwriteInPlace(const QByteArray& head, qint64 from) {
     // The folder takes no new file, but record.sav itself may be written: the changed bytes
-    // (at most the 250 of the table) go out in one single write. Unlike the rename this is not
-    // proof against a crash of the machine, but a kill cannot split one write of a regular
-    // file, so it still never leaves half a table.
+    // (at most the 250 of the table) go out in one single write. A kill takes effect between
+    // system calls, so this one small write to a regular file lands whole or not at all; only
+    // a crash of the machine in the middle could leave it half done, which the rename avoids.
     const qint64 oldSize = Size();
     const qint64 length = head.size() - from;
     QByteArray old(std::min(length, std::max<qint64>(oldSize - from, 0)), '\0');
