@@ -9,7 +9,8 @@ seconds=$2
 source="$(cd "$(dirname "$0")/.." && pwd)"
 status=0
 # A WAV header may claim a data chunk of up to 4 GB, which SDL asks for in one allocation
-# before it finds the file too short; that one allocation is allowed, more memory is not.
+# before it finds the file too short (cheap in the game, slow under the sanitizer); that one
+# allocation is allowed, more memory is not.
 for fuzzer in $(find "$build/tests" -type f -name 'fuzz_*' -perm -u+x | sort); do
     name=$(basename "$fuzzer")
     corpus="$build/fuzz-corpus/$name"

@@ -162,7 +162,10 @@ bool RecordFile::WriteRecords(int first, std::span<const Record> records) {
 }
 
 bool RecordFile::Replace(const QByteArray& head, qint64 changedFrom) {
-    const QFileInfo info(m_name);
+    // A record.sav that is a link to a file elsewhere stays a link: the file it leads to is
+    // the one replaced.
+    const QString canonical = QFileInfo(m_name).canonicalFilePath();
+    const QFileInfo info(canonical.isEmpty() ? m_name : canonical);
     QByteArray temp =
         QFile::encodeName(info.path() + QStringLiteral("/.") + info.fileName() + ".XXXXXX");
     const int out = mkostemp(temp.data(), O_CLOEXEC);
@@ -180,7 +183,7 @@ bool RecordFile::Replace(const QByteArray& head, qint64 changedFrom) {
     done = done && WriteAt(out, head.constData(), head.size(), 0) &&
            CopyFrom(m_fd, out, head.size()) && fsync(out) == 0 &&
            flock(out, LOCK_EX | LOCK_NB) == 0 &&
-           rename(temp.constData(), QFile::encodeName(m_name).constData()) == 0;
+           rename(temp.constData(), QFile::encodeName(info.filePath()).constData()) == 0;
     if (!done) {
         const int why = errno;
         unlink(temp.constData());

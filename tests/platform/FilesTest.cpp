@@ -367,3 +367,19 @@ TEST_F(PlatformRecordFile, FailuresSayWhy) {
     for (const Case& c : cases)
         EXPECT_EQ(FileErrorOf(c.errorNumber), c.error) << c.errorNumber;
 }
+
+TEST_F(PlatformRecordFile, ALinkStaysALinkAndTheFileItLeadsToIsWritten) {
+    ASSERT_TRUE(QDir().mkdir("shared"));
+    WriteBytes("shared/table", QByteArray(50, 'o'));
+    ASSERT_EQ(symlink("shared/table", "record.sav"), 0);
+    RecordFile file;
+    ASSERT_TRUE(file.Open("record.sav"));
+    ASSERT_TRUE(file.Lock());
+    const std::vector<RecordFile::Record> records = {Filled(3)};
+    ASSERT_TRUE(file.WriteRecords(1, records));
+    file.Close();
+    EXPECT_TRUE(QFileInfo("record.sav").isSymLink());
+    EXPECT_EQ(ReadBytes("shared/table"),
+              QByteArray(reinterpret_cast<const char*>(Filled(3).data()), 50));
+    EXPECT_EQ(QDir("shared").entryList(QDir::Files | QDir::Hidden), QStringList{"table"});
+}
