@@ -48,5 +48,6 @@ function(pelmora_add_fuzzer name)
     add_dependencies(pelmora_fuzzers ${name})
     add_test(NAME ${name} COMMAND ${name} -runs=5000 -seed=1 -malloc_limit_mb=4100
              ${CMAKE_CURRENT_SOURCE_DIR}/fuzz-regressions/${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1")
 endfunction()

@@ -10,7 +10,9 @@ source="$(cd "$(dirname "$0")/.." && pwd)"
 status=0
 # A WAV header may claim a data chunk of up to 4 GB, which SDL asks for in one allocation
 # before it finds the file too short (cheap in the game, slow under the sanitizer); that one
-# allocation is allowed, more memory is not.
+# allocation is allowed, more memory is not. A request too large to be made at all returns
+# null as it does in the game (SDL then reports the cue as unplayable), instead of stopping.
+# (The cue fuzzer works in a temporary folder: its findings are written there.)
 for fuzzer in $(find "$build/tests" -type f -name 'fuzz_*' -perm -u+x | sort); do
     name=$(basename "$fuzzer")
     corpus="$build/fuzz-corpus/$name"
@@ -18,7 +20,7 @@ for fuzzer in $(find "$build/tests" -type f -name 'fuzz_*' -perm -u+x | sort); d
     mkdir -p "$corpus" "$work"
     regressions=$(find "$source/tests" -type d -path "*/fuzz-regressions/$name" | head -n 1)
     echo "== $name"
-    if (cd "$work" && ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time="$seconds" \
+    if (cd "$work" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 "$fuzzer" -max_total_time="$seconds" \
             -malloc_limit_mb=4100 -print_final_stats=1 "$corpus" $regressions >"$work/log.txt" 2>&1); then
         grep -E '^stat::number_of_executed_units' "$work/log.txt" | sed "s/^stat::/  /"
     else

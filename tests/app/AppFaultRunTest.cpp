@@ -177,6 +177,19 @@ const FaultRun Runs[] = {
      },
      {},
      {}},
+    // Found by fuzzing the cue loader: a sample rate of about 6 MHz makes SDL's converter ask
+    // for an impossible amount of memory, which the program must survive.
+    {"WavsWithASixMegahertzRate",
+     [] {
+         const QByteArray wav = ReadFile(
+             QStringLiteral(PELMORA_SOURCE_DIR
+                            "/tests/platform/fuzz-regressions/fuzz_cue/rate-six-megahertz.wav"));
+         ASSERT_FALSE(wav.isEmpty());
+         for (const char* cue : Cues)
+             WriteFile(cue, wav);
+     },
+     {},
+     {}},
     {"WavsAreFifos",
      [] {
          for (const char* cue : Cues) {
@@ -243,6 +256,12 @@ private:
 };
 
 } // namespace
+
+// An allocation too large to be made returns null, as it does without the sanitizer, so that
+// the program's own handling of it is what the runs see.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
 
 TEST_P(AppFaultRun, PlaysToTheRankingWindowAndKeepsTheTable) {
     const FaultRun& run = GetParam();
