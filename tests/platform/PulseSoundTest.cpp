@@ -143,7 +143,7 @@ TEST_F(PulseSound, TheGameCuesAreHeardInOrderEachWithItsOwnLength) {
         EXPECT_NEAR(sounds[i].Ms(), lengths[i], lengths[i] / 10) << cues[i].name;
 }
 
-TEST_F(PulseSound, ASyncCueStartsPromptlyAndEndsWhenItHasPlayed) {
+TEST_F(PulseSound, SyncCueStartsPromptlyAndEndsWhenItHasPlayed) {
     SdlSoundPlayer player;
     player.Prepare({"tone.wav"});
     std::this_thread::sleep_for(milliseconds(300));

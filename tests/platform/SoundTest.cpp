@@ -218,3 +218,34 @@ TEST_F(PlatformSound, WithoutASoundCardNothingIsPrinted) {
     captured.seek(0);
     EXPECT_EQ(captured.readAll().toStdString(), "");
 }
+
+TEST_F(PlatformSound, SyncCueHoldsTheGameAtMostTwoSecondsAndPlaysOn) {
+    Write("long.wav", Wav(5000));
+    SdlSoundPlayer player;
+    const qint64 held = Timed(player, "long.wav", SoundMode::Sync);
+    EXPECT_GE(held, SdlSoundPlayer::MaxSyncHoldMs - 50);
+    EXPECT_LE(held, SdlSoundPlayer::MaxSyncHoldMs + 300);
+    EXPECT_TRUE(player.IsPlaying()) << "the rest of the sound plays on";
+}
+
+TEST_F(PlatformSound, ACueIsReadOnceAndKeptWhenTheDeviceOpensAgain) {
+    SdlSoundPlayer player;
+    player.SetCloseDelay(50);
+    EXPECT_GE(Timed(player, "cue.wav", SoundMode::Sync), 200);
+    ASSERT_TRUE(RunEventsUntil([&] { return !player.IsDeviceOpen(); }, 1000));
+    // Now the file holds no sound at all, but the cue read before still plays.
+    Write("cue.wav", Wav(300).left(30));
+    EXPECT_GE(Timed(player, "cue.wav", SoundMode::Sync), 200);
+}
+
+TEST_F(PlatformSound, PrepareOpensTheDeviceWithoutWaitingAndTheCueStartsFromIt) {
+    SdlSoundPlayer player;
+    QElapsedTimer clock;
+    clock.start();
+    player.Prepare({"cue.wav", "missing.wav", "../cue.wav"});
+    EXPECT_LT(clock.elapsed(), 50);
+    EXPECT_TRUE(RunEventsUntil([&] { return player.IsDeviceOpen(); }, 1000));
+    const qint64 took = Timed(player, "cue.wav", SoundMode::Sync);
+    EXPECT_GE(took, 200);
+    EXPECT_LE(took, 600);
+}
