@@ -108,6 +108,14 @@ int main(int argc, char* argv[]) {
     const std::string game = argc > 1 ? argv[1] : "./pelmora";
     const std::string baseline = argc > 2 ? argv[2] : "./bench/single/baseline_bare_window";
     const int runs = argc > 3 ? std::atoi(argv[3]) : 9;
+    // An X server resets itself whenever its last client goes, and a connection made during
+    // the reset fails. This one stays open for the whole run, so the server never resets
+    // between two measurements.
+    xcb_connection_t* keepAlive = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(keepAlive)) {
+        std::fprintf(stderr, "no X display: run under xvfb-run\n");
+        return 1;
+    }
 
     std::vector<double> gameMs, baseMs, gameKb, baseKb, gameIdle, baseIdle;
     for (int i = 0; i < runs; ++i) {
@@ -133,5 +141,6 @@ int main(int argc, char* argv[]) {
                 kb, kbBase, kb / kbBase);
     std::printf("wake-ups in 2 s idle: game %.0f, bare window %.0f\n", Median(gameIdle),
                 Median(baseIdle));
+    xcb_disconnect(keepAlive);
     return 0;
 }
