@@ -29,8 +29,13 @@ CommandLineAnswer AnswerCommandLine(const QStringList& arguments, const QString&
                 QStringLiteral("%1: unexpected argument '%2'\n")
                         .arg(program, parser.positionalArguments().first()) +
                     tryHelp};
-    if (parser.isSet(help))
-        return {0, parser.helpText(), {}};
+    if (parser.isSet(help)) {
+        // Qt's first line names the program by the application object, which does not
+        // exist yet; the rest (description and options) is Qt's.
+        QString text = parser.helpText();
+        text.remove(0, text.indexOf(QLatin1Char('\n')) + 1);
+        return {0, QStringLiteral("Usage: %1 [options]\n").arg(program) + text, {}};
+    }
     if (parser.isSet(versionOption))
         return {0, QStringLiteral("%1 %2\n").arg(program, version), {}};
     return {};

@@ -5,7 +5,6 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -14,27 +13,23 @@ void Print(const QString& text, std::FILE* stream) {
         std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-// What comes before any window needs no display: the command line, and for the installed
-// program the choice of its game folder. Returns the status to end with when the program
-// ends here.
-std::optional<int> BeforeTheWindows(int& argc, char** argv) {
-    const QCoreApplication core(argc, argv);
-    const CommandLineAnswer answer =
-        AnswerCommandLine(QCoreApplication::arguments(), QStringLiteral(PELMORA_VERSION));
-    Print(answer.Out, stdout);
-    Print(answer.Err, stderr);
-    if (answer.ExitStatus)
-        return answer.ExitStatus;
-    if (const QString installed = InstalledDataFolder(); !installed.isEmpty())
-        Print(EnterGameFolder(installed), stderr);
-    return std::nullopt;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (const std::optional<int> status = BeforeTheWindows(argc, argv))
-        return *status;
+    // The command line is answered before any application object, so that --help and
+    // --version need no display and cost no start-up.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLineAnswer answer = AnswerCommandLine(arguments, QStringLiteral(PELMORA_VERSION));
+    Print(answer.Out, stdout);
+    Print(answer.Err, stderr);
+    if (answer.ExitStatus)
+        return *answer.ExitStatus;
+
     QApplication app(argc, argv);
+    // The installed program plays in its game folder, entered before any file is opened.
+    if (const QString installed = InstalledDataFolder(); !installed.isEmpty())
+        Print(EnterGameFolder(installed), stderr);
     return RunPelmora(app);
 }

@@ -61,8 +61,9 @@ TEST_F(AppGameFolder, AStartFolderThatIsAGameFolderIsKept) {
         const char* mark;
         bool kept;
     };
-    for (const Case c : {Case{"record.sav", true}, Case{"help.txt", true},
-                         Case{"blockchm.wav", false}, Case{"notes.txt", false}}) {
+    for (const Case c :
+         {Case{.mark = "record.sav", .kept = true}, Case{.mark = "help.txt", .kept = true},
+          Case{.mark = "blockchm.wav", .kept = false}, Case{.mark = "notes.txt", .kept = false}}) {
         const QString start = Path(QStringLiteral("start-") + QString::fromUtf8(c.mark));
         QDir().mkpath(start);
         Write(QDir(start).filePath(QString::fromUtf8(c.mark)), "x");
@@ -75,8 +76,9 @@ TEST_F(AppGameFolder, ThePerUserFolderFollowsXdgDataHome) {
         const char* dataHome; // nullptr: unset
         const char* expected; // below the temporary root
     };
-    for (const Case c : {Case{nullptr, "home/.local/share/pelmora"},
-                         Case{"", "home/.local/share/pelmora"}, Case{"data", "data/pelmora"}}) {
+    for (const Case c : {Case{.dataHome = nullptr, .expected = "home/.local/share/pelmora"},
+                         Case{.dataHome = "", .expected = "home/.local/share/pelmora"},
+                         Case{.dataHome = "data", .expected = "data/pelmora"}}) {
         if (!c.dataHome)
             qunsetenv("XDG_DATA_HOME");
         else

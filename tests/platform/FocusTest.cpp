@@ -21,7 +21,8 @@ TEST(PlatformFocus, ClosingTheActiveWindowGivesTheFocusBack) {
         const char* name;
         bool owned; // the closing window is a dialog of the first window
     };
-    for (const Case c : {Case{"a window of its own", false}, Case{"an owned dialog", true}}) {
+    for (const Case c : {Case{.name = "a window of its own", .owned = false},
+                         Case{.name = "an owned dialog", .owned = true}}) {
         QWidget first, second;
         first.show();
         ASSERT_TRUE(BecomesActive(first)) << c.name;
