@@ -50,6 +50,10 @@ DUO_KEYS = ["v", "n", "q", "b", "Left", "Right", "Return", "Down"]
 OTHER_KEYS = ["Up", "a", "Escape", "Tab", "F2", "shift", "ctrl+Left"]
 
 
+# How often the game is asked to show that it still responds (F1 must open the help window).
+PROBE_EVERY = 60
+
+
 class Failure(Exception):
     pass
 
@@ -66,6 +70,9 @@ class Monkey:
         self.expect_ranking_by = None
         self.ranking_seen = None
         self.exits = 0
+        self.unfocused = 0
+        self.probes = 0
+        self.next_probe = time.monotonic() + PROBE_EVERY
         self.started = False
         self.procs = []
 
@@ -147,7 +154,13 @@ class Monkey:
         return self.windows().get(title, [])
 
     def press(self, window, *keys):
-        self.xdotool("windowactivate", "--sync", window, timeout=5)
+        # The window manager gives the focus to a modal box instead when one has just come
+        # up, and then the window asked for never becomes active: the keys are not sent.
+        try:
+            self.xdotool("windowactivate", "--sync", window, timeout=5)
+        except Failure:
+            self.unfocused += 1
+            return
         # A window closed meanwhile leaves the focus elsewhere: a closing key would then go to
         # whatever has it.
         if "alt+F4" in keys and self.xdotool("getactivewindow") != [window]:
@@ -169,7 +182,11 @@ class Monkey:
 
     def answer_prompt(self, window):
         self.prompts += 1
-        self.xdotool("windowactivate", "--sync", window, timeout=5)
+        try:
+            self.xdotool("windowactivate", "--sync", window, timeout=5)
+        except Failure:
+            self.unfocused += 1
+            return
         if self.rng.random() < 0.25:
             self.press(window, "Escape")
         else:
@@ -216,8 +233,29 @@ class Monkey:
             self.press(shown[OPTIONS][0], *keys)
             return
         games = shown.get(GAME)
+        if games and time.monotonic() > self.next_probe and set(shown) <= {GAME, RANKING}:
+            self.probe(games[0])
+            return
         if games:
             self.play(self.rng.choice(games))
+
+    def probe(self, window):
+        """A game that stopped handling events (a blocking open, a loop) opens no help."""
+        self.press(window, "F1")
+        for _ in range(50):
+            self.alive()
+            help_window = self.find(HELP)
+            if help_window:
+                self.probes += 1
+                self.next_probe = time.monotonic() + PROBE_EVERY
+                self.press(help_window[0], "alt+F4")
+                return
+            time.sleep(0.1)
+        # The key may have gone to a window that just closed; one more try, then it counts.
+        if self.next_probe > time.monotonic() - PROBE_EVERY:
+            self.next_probe = time.monotonic() - PROBE_EVERY
+            return
+        raise Failure("the game does not respond: F1 opened no help window")
 
     def play(self, window):
         roll = self.rng.random()
@@ -246,7 +284,11 @@ class Monkey:
             keys = [self.rng.choice(pool) for _ in range(self.rng.randint(1, 12))]
             if self.rng.random() < 0.3:
                 # A held fast drop: the key goes down, stays, and comes up later.
-                self.xdotool("windowactivate", "--sync", window, timeout=5)
+                try:
+                    self.xdotool("windowactivate", "--sync", window, timeout=5)
+                except Failure:
+                    self.unfocused += 1
+                    return
                 self.xdotool("keydown", "Down")
                 time.sleep(self.rng.random() * 0.5)
                 self.xdotool("keyup", "Down")
@@ -317,9 +359,10 @@ def main():
         return 1
     finally:
         print("keys %d, starts %d, ranking windows %d, name prompts %d, message boxes %d, "
-              "program closes %d, %.0f s" % (monkey.keys, monkey.starts, monkey.games,
-                                             monkey.prompts, monkey.messages, monkey.exits,
-                                             time.monotonic() - started), flush=True)
+              "program closes %d, response probes %d, focus refusals %d, %.0f s"
+              % (monkey.keys, monkey.starts, monkey.games, monkey.prompts, monkey.messages,
+                 monkey.exits, monkey.probes, monkey.unfocused, time.monotonic() - started),
+              flush=True)
     return 0
 
 
