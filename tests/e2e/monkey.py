@@ -71,6 +71,7 @@ class Monkey:
         self.ranking_seen = None
         self.exits = 0
         self.unfocused = 0
+        self.sweep_column = 0
         self.probes = 0
         self.next_probe = time.monotonic() + PROBE_EVERY
         self.started = False
@@ -219,6 +220,10 @@ class Monkey:
         if ranking and ranking[0] != self.ranking_seen:
             self.games += 1
             self.ranking_seen = ranking[0]
+            # What the game wrote must be a valid table; then the table is set back to
+            # places below zero, so that the next game over asks for a name too.
+            check_table(self.table)
+            write_low_table(self.table)
         if ranking and self.rng.random() < 0.7:
             self.press(ranking[0], "alt+F4")
             return
@@ -279,6 +284,8 @@ class Monkey:
             self.press(window, "alt+h", "Up", "Return")
         elif roll < 0.12:
             self.press(window, self.rng.choice(OTHER_KEYS))
+        elif roll < 0.55:
+            self.sweep(window)
         else:
             pool = SINGLE_KEYS + DUO_KEYS + ["Down"] * 4
             keys = [self.rng.choice(pool) for _ in range(self.rng.randint(1, 12))]
@@ -295,6 +302,24 @@ class Monkey:
                 self.keys += 1
             self.press(window, *keys)
 
+    def sweep(self, window):
+        """Places the falling item against the left wall, then so many columns to the right,
+        and drops it: items spread evenly fill rows now and then, so games end with points
+        and the name prompt comes up. Random keys alone almost never clear a row."""
+        self.sweep_column = (self.sweep_column + 2) % 10
+        turns = ["space"] * self.rng.randint(0, 3)
+        self.press(window, *turns, *["Left"] * 6, *["Right"] * self.sweep_column)
+        try:
+            self.xdotool("windowactivate", "--sync", window, timeout=5)
+        except Failure:
+            self.unfocused += 1
+            return
+        # Long enough for twenty rows at the fast drop, short enough to leave the next item.
+        self.xdotool("keydown", "Down")
+        time.sleep(0.2)
+        self.xdotool("keyup", "Down")
+        self.keys += 1
+
     def run(self):
         folder = tempfile.mkdtemp(prefix="pelmora-monkey-")
         try:
@@ -304,6 +329,8 @@ class Monkey:
             for name in os.listdir(data):
                 if name == "help.txt" or name.endswith(".wav"):
                     shutil.copy(os.path.join(data, name), play)
+            self.table = os.path.join(play, "record.sav")
+            write_low_table(self.table)
             self.start_display()
             self.start_game(play)
             deadline = time.monotonic() + self.args.seconds
@@ -320,6 +347,18 @@ class Monkey:
         finally:
             self.stop()
             shutil.rmtree(folder, ignore_errors=True)
+
+
+def write_low_table(path):
+    """Five places with scores below zero: even a game without points enters the table, so
+    every game over brings up the name prompt. Written as another copy of the game would:
+    a whole new file renamed into place."""
+    data = b"".join(b"Low%-7d" % i + struct.pack("<iid", 0, -1000 * i, 40000.0) + bytes(24)
+                    for i in range(1, 6))
+    temp = path + ".new"
+    with open(temp, "wb") as out:
+        out.write(data)
+    os.replace(temp, path)
 
 
 def check_table(path):
