@@ -1,7 +1,8 @@
 // A player's keys around a cue: the game starts, a lock cue plays, and for the next 6 s a
-// Left or Right press comes every 15 ms, each timed from the press to the repainted
-// playfield. The device closes after its quiet spell about 3.2 s after the cue, inside the
-// run. The same run with sound off is the baseline, alternated in one run, on a private
+// Left or Right press is due every 15 ms, each timed from its due moment to the repainted
+// playfield, as a key event from the window system would wait for whatever the GUI thread
+// is doing when it comes. The device closes after its quiet spell about 3.2 s after the cue, inside
+// the run. The same run with sound off is the baseline, alternated in one run, on a private
 // PulseAudio server with a null sink. Target: the slowest press with sound on no more than
 // 1 ms slower than the slowest with sound off.
 #include "app/GameWindows.h"
@@ -79,14 +80,13 @@ Run PressesAfterACue(Block1& window, SoundPlayer& sound) {
         const Qt::Key key = (i / 2) % 2 == 0 ? Qt::Key_Left : Qt::Key_Right;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         const int paints = counter.Paints;
-        const auto pressed = Clock::now();
         QApplication::sendEvent(&window, &press);
         for (int spin = 0; spin < 1000 && counter.Paints == paints; ++spin)
             QApplication::processEvents();
-        const double ms = MsBetween(pressed, Clock::now());
+        const double ms = MsBetween(due, Clock::now());
         all.push_back(ms);
         run.slowest = std::max(run.slowest, ms);
-        const double at = MsBetween(cue, pressed);
+        const double at = MsBetween(cue, due);
         if (at >= 2500 && at <= 4500)
             run.slowestQuiet = std::max(run.slowestQuiet, ms);
     }
@@ -116,27 +116,40 @@ int main(int argc, char* argv[]) {
     Block1& window = windows.SinglePlayerWindow();
     window.show();
 
-    Run on, off;
-    for (int round = 0; round < 3; ++round) {
+    std::vector<Run> on, off;
+    for (int round = 0; round < 5; ++round) {
         sound.On = false;
-        const Run a = PressesAfterACue(window, sound);
+        off.push_back(PressesAfterACue(window, sound));
         sound.On = true;
-        const Run b = PressesAfterACue(window, sound);
-        off = {std::max(off.slowest, a.slowest), std::max(off.slowestQuiet, a.slowestQuiet),
-               std::max(off.p99, a.p99)};
-        on = {std::max(on.slowest, b.slowest), std::max(on.slowestQuiet, b.slowestQuiet),
-              std::max(on.p99, b.p99)};
+        on.push_back(PressesAfterACue(window, sound));
         // Let the device close before the next round, which opens it again at its start.
         std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     }
-    std::printf(
-        "key press to repainted playfield, a press every 15 ms for 6 s after a lock cue "
-        "(3 rounds):\n"
-        "  sound on: slowest %.2f ms, slowest 2.5-4.5 s after the cue %.2f ms, p99 %.2f ms\n"
-        "  sound off: slowest %.2f ms, slowest 2.5-4.5 s after the cue %.2f ms, p99 %.2f "
-        "ms\n"
-        "  beyond the baseline: %.2f ms (target at most 1 ms)\n",
-        on.slowest, on.slowestQuiet, on.p99, off.slowest, off.slowestQuiet, off.p99,
-        on.slowest - off.slowest);
+    const auto worst = [](const std::vector<Run>& runs, double Run::*figure) {
+        double w = 0;
+        for (const Run& r : runs)
+            w = std::max(w, r.*figure);
+        return w;
+    };
+    const auto median = [](const std::vector<Run>& runs, double Run::*figure) {
+        std::vector<double> v;
+        for (const Run& r : runs)
+            v.push_back(r.*figure);
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("key press due to repainted playfield, a press every 15 ms for 6 s after a lock "
+                "cue (5 rounds each):\n"
+                "  sound on: slowest %.2f ms (median round %.2f ms), slowest 2.5-4.5 s after the "
+                "cue %.2f ms, p99 %.2f ms\n"
+                "  sound off: slowest %.2f ms (median round %.2f ms), slowest 2.5-4.5 s after the "
+                "cue %.2f ms, p99 %.2f ms\n"
+                "  beyond the baseline: slowest %.2f ms, median round %.2f ms (target at most "
+                "1 ms)\n",
+                worst(on, &Run::slowest), median(on, &Run::slowest), worst(on, &Run::slowestQuiet),
+                worst(on, &Run::p99), worst(off, &Run::slowest), median(off, &Run::slowest),
+                worst(off, &Run::slowestQuiet), worst(off, &Run::p99),
+                worst(on, &Run::slowest) - worst(off, &Run::slowest),
+                median(on, &Run::slowest) - median(off, &Run::slowest));
     return 0;
 }
