@@ -1,10 +1,10 @@
 #include "platform/RecordFile.h"
 #include "platform/TextFile.h"
+#include "support/WorkingDirectory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,7 @@ namespace {
 // Each test works in a fresh working directory, as the game opens its files by bare name.
 class InTempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
-    }
-    void TearDown() override { QDir::setCurrent(m_previous); }
+    void SetUp() override { ASSERT_TRUE(m_dir.Entered()); }
 
     static void WriteBytes(const QString& name, const QByteArray& bytes) {
         QFile file(name);
@@ -40,8 +35,7 @@ protected:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_previous;
+    ScratchWorkingDirectory m_dir;
 };
 
 RecordFile::Record Filled(std::uint8_t first) {

@@ -2,10 +2,10 @@
 // whose monitor is recorded and examined.
 #include "platform/Sound.h"
 #include "support/PulseRig.h"
+#include "support/WorkingDirectory.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -32,19 +32,14 @@ struct Timing {
 class PulseSound : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        ASSERT_TRUE(m_dir.Entered());
         ASSERT_TRUE(m_server.Start()) << "the PulseAudio daemon did not start:\n" << m_server.Log();
         m_server.UseFromThisProcess();
         ASSERT_TRUE(m_recorder.Start()) << "parec recorded nothing:\n" << m_server.Log();
         Write("tone.wav", SquareWav(250));
         Write("short.wav", SquareWav(100));
     }
-    void TearDown() override {
-        m_recorder.Stop();
-        QDir::setCurrent(m_previous);
-    }
+    void TearDown() override { m_recorder.Stop(); }
 
     static void Write(const QString& name, const std::vector<char>& bytes) {
         QFile file(name);
@@ -110,8 +105,7 @@ protected:
     Recorder m_recorder{m_server};
 
 private:
-    QTemporaryDir m_dir;
-    QString m_previous;
+    ScratchWorkingDirectory m_dir;
 };
 } // namespace
 

@@ -1,11 +1,11 @@
 #include "platform/Sound.h"
+#include "support/WorkingDirectory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 
@@ -72,12 +72,9 @@ class PlatformSound : public ::testing::Test {
 protected:
     void SetUp() override {
         qputenv("SDL_AUDIODRIVER", "dummy");
-        ASSERT_TRUE(m_dir.isValid());
-        m_previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        ASSERT_TRUE(m_dir.Entered());
         Write("cue.wav", Wav(300));
     }
-    void TearDown() override { QDir::setCurrent(m_previous); }
 
     static void Write(const QString& name, const QByteArray& bytes) {
         QFile file(name);
@@ -94,8 +91,7 @@ protected:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_previous;
+    ScratchWorkingDirectory m_dir;
 };
 } // namespace
 

@@ -104,7 +104,7 @@ TEST_F(ScoresSaveKill, AKillAtAnyStepLeavesTheOldTableOrTheNew) {
         // One run to the end gives the new table and the calls to kill at.
         prepare();
         const QString logName =
-            m_dir.path() + QStringLiteral("/../kill-trace-") + QFileInfo(m_dir.path()).fileName();
+            m_dir.Path() + QStringLiteral("/../kill-trace-") + QFileInfo(m_dir.Path()).fileName();
         ASSERT_EQ(RunSave({QStringLiteral("-o"), logName, QStringLiteral("-e"),
                            QStringLiteral("trace=%file,%desc")},
                           c.score, user),

@@ -152,7 +152,7 @@ TEST_F(ScoresSaveRecord, UnwritableFileKeepsItsTable) {
     ASSERT_TRUE(QFile::setPermissions(QStringLiteral("record.sav"),
                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     // The folder must let an unprivileged child in.
-    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+    ASSERT_TRUE(QFile::setPermissions(m_dir.Path(), QFile::ReadOwner | QFile::WriteOwner |
                                                         QFile::ExeOwner | QFile::ReadOther |
                                                         QFile::ExeOther));
     // Root writes read-only files, so the entry runs in a child that is no longer root.

@@ -2,6 +2,7 @@
 
 #include "support/Iconv.h"
 #include "support/RecordBytes.h"
+#include "support/WorkingDirectory.h"
 
 // Helpers shared by the high-score tests.
 
@@ -13,7 +14,6 @@
 #include <QIODevice>
 #include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,12 +26,7 @@
 // Every test works in a fresh working directory of its own.
 class ScoresDirTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_oldDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
-    }
-    void TearDown() override { QDir::setCurrent(m_oldDir); }
+    void SetUp() override { ASSERT_TRUE(m_dir.Entered()); }
 
     static void WriteFile(const QByteArray& bytes) {
         QFile file(QStringLiteral("record.sav"));
@@ -45,8 +40,7 @@ protected:
         return file.readAll();
     }
 
-    QTemporaryDir m_dir;
-    QString m_oldDir;
+    ScratchWorkingDirectory m_dir;
 };
 
 // Runs body in a child process and returns its exit code (or -1 when it did not exit).
