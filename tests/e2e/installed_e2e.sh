@@ -10,7 +10,7 @@ work=$(mktemp -d)
 pids=
 trap 'for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
 . "$(dirname "$0")/../../tools/x_session.sh"
-need_tools Xvfb openbox xdotool xprop xwininfo import compare desktop-file-validate appstreamcli
+need_tools Xvfb openbox xdotool xprop xwininfo import compare identify gzip cmp desktop-file-validate appstreamcli
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
