@@ -32,7 +32,8 @@ start_display() {
     export DISPLAY
     ${PELMORA_WM:-openbox} >/dev/null 2>&1 &
     pids="$! $pids"
-    for _ in $(seq 100); do
+    # Fifteen seconds: a machine busy with the sanitizer suite can take several to start it.
+    for _ in $(seq 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
         sleep 0.05
     done

@@ -154,13 +154,28 @@ class Monkey:
     def find(self, title):
         return self.windows().get(title, [])
 
+    def activate(self, window):
+        try:
+            self.xdotool("windowactivate", "--sync", window, timeout=5)
+            return True
+        except Failure:
+            self.unfocused += 1
+            return False
+
+    def hold_down(self, window, seconds):
+        """The fast drop held: the key goes down, stays, and comes up later."""
+        if not self.activate(window):
+            return False
+        self.xdotool("keydown", "Down")
+        time.sleep(seconds)
+        self.xdotool("keyup", "Down")
+        self.keys += 1
+        return True
+
     def press(self, window, *keys):
         # The window manager gives the focus to a modal box instead when one has just come
         # up, and then the window asked for never becomes active: the keys are not sent.
-        try:
-            self.xdotool("windowactivate", "--sync", window, timeout=5)
-        except Failure:
-            self.unfocused += 1
+        if not self.activate(window):
             return
         # A window closed meanwhile leaves the focus elsewhere: a closing key would then go to
         # whatever has it.
@@ -183,10 +198,7 @@ class Monkey:
 
     def answer_prompt(self, window):
         self.prompts += 1
-        try:
-            self.xdotool("windowactivate", "--sync", window, timeout=5)
-        except Failure:
-            self.unfocused += 1
+        if not self.activate(window):
             return
         if self.rng.random() < 0.25:
             self.press(window, "Escape")
@@ -290,16 +302,8 @@ class Monkey:
             pool = SINGLE_KEYS + DUO_KEYS + ["Down"] * 4
             keys = [self.rng.choice(pool) for _ in range(self.rng.randint(1, 12))]
             if self.rng.random() < 0.3:
-                # A held fast drop: the key goes down, stays, and comes up later.
-                try:
-                    self.xdotool("windowactivate", "--sync", window, timeout=5)
-                except Failure:
-                    self.unfocused += 1
+                if not self.hold_down(window, self.rng.random() * 0.5):
                     return
-                self.xdotool("keydown", "Down")
-                time.sleep(self.rng.random() * 0.5)
-                self.xdotool("keyup", "Down")
-                self.keys += 1
             self.press(window, *keys)
 
     def sweep(self, window):
@@ -309,16 +313,8 @@ class Monkey:
         self.sweep_column = (self.sweep_column + 2) % 10
         turns = ["space"] * self.rng.randint(0, 3)
         self.press(window, *turns, *["Left"] * 6, *["Right"] * self.sweep_column)
-        try:
-            self.xdotool("windowactivate", "--sync", window, timeout=5)
-        except Failure:
-            self.unfocused += 1
-            return
         # Long enough for twenty rows at the fast drop, short enough to leave the next item.
-        self.xdotool("keydown", "Down")
-        time.sleep(0.2)
-        self.xdotool("keyup", "Down")
-        self.keys += 1
+        self.hold_down(window, 0.2)
 
     def run(self):
         folder = tempfile.mkdtemp(prefix="pelmora-monkey-")
