@@ -13,15 +13,23 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <malloc.h>
 
 namespace {
 
-constexpr int WarmUp = 100;
-constexpr int Cycles = 1000;
+// Qt's caches (fonts, glyphs, style pictures) fill over the first several hundred windows
+// and then hold; a long warm-up measures what is left after that, not the caches filling.
+constexpr int WarmUp = 1000;
+constexpr int RoundCycles = 1000;
+// Each figure is the median of a few rounds, taken in turn with the bare twin's, because a
+// single round can be off by a hundred bytes per cycle as malloc's free lists shift.
+constexpr int Rounds = 3;
 
 std::size_t LiveHeap() {
     return mallinfo2().uordblks;
@@ -33,23 +41,42 @@ void Settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Bytes of live heap per cycle of open (show) and close, after a warm-up that fills caches.
+// One open (show) and close, with everything the close leaves to do done.
+void Cycle(const std::function<QWidget*()>& open) {
+    QPointer<QWidget> window = open();
+    Settle();
+    window->close();
+    Settle();
+    if (window)
+        std::fprintf(stderr, "a window survived its close\n");
+}
+
+void Cycles(const std::function<QWidget*()>& open, int count) {
+    for (int i = 0; i < count; ++i)
+        Cycle(open);
+}
+
+// Bytes of live heap per cycle over one round.
 double HeapPerCycle(const std::function<QWidget*()>& open) {
-    const auto cycle = [&] {
-        QPointer<QWidget> window = open();
-        Settle();
-        window->close();
-        Settle();
-        if (window)
-            std::fprintf(stderr, "a window survived its close\n");
-    };
-    for (int i = 0; i < WarmUp; ++i)
-        cycle();
     malloc_trim(0);
     const std::size_t before = LiveHeap();
-    for (int i = 0; i < Cycles; ++i)
-        cycle();
-    return (double(LiveHeap()) - double(before)) / Cycles;
+    Cycles(open, RoundCycles);
+    return (double(LiveHeap()) - double(before)) / RoundCycles;
+}
+
+// The medians of the window's and its bare twin's rounds, taken in turn.
+std::pair<double, double> Compare(const std::function<QWidget*()>& open,
+                                  const std::function<QWidget*()>& bare) {
+    Cycles(open, WarmUp);
+    Cycles(bare, WarmUp);
+    std::vector<double> window, twin;
+    for (int round = 0; round < Rounds; ++round) {
+        window.push_back(HeapPerCycle(open));
+        twin.push_back(HeapPerCycle(bare));
+    }
+    std::sort(window.begin(), window.end());
+    std::sort(twin.begin(), twin.end());
+    return {window[Rounds / 2], twin[Rounds / 2]};
 }
 
 QString HelpText() {
@@ -105,11 +132,11 @@ int main(int argc, char* argv[]) {
         return 1;
     QFile::copy(helpText, QStringLiteral("help.txt"));
 
-    const double help = HeapPerCycle(ShowFrmHelp);
-    const double bareHelp = HeapPerCycle(BareHelp);
-    const double ranking = HeapPerCycle(ShowFrmPhb);
-    const double bareRanking = HeapPerCycle(BareRanking);
-    std::printf("live heap after %d open-and-close cycles, per cycle:\n", Cycles);
+    const auto [help, bareHelp] = Compare(ShowFrmHelp, BareHelp);
+    const auto [ranking, bareRanking] = Compare(ShowFrmPhb, BareRanking);
+    std::printf("live heap per open-and-close cycle after a warm-up of %d, median of %d rounds "
+                "of %d:\n",
+                WarmUp, Rounds, RoundCycles);
     Report("help", help, bareHelp);
     Report("ranking", ranking, bareRanking);
     return 0;
