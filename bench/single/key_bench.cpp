@@ -1,6 +1,7 @@
 // Key press to updated surface: a Left or Right press delivered to the game window, handled,
 // drawn into the playfield surface and repainted, against the same key delivered to a bare
 // widget that only asks for a repaint, measured side by side in one run.
+#include "PaintCounter.h"
 #include "app/GameWindows.h"
 #include "platform/ClockRandom.h"
 #include "platform/Sound.h"
@@ -26,20 +27,6 @@ public:
 class BareWidget : public QWidget {
 protected:
     void keyPressEvent(QKeyEvent*) override { update(); }
-};
-
-// Counts the paint events of one widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int Paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return false;
-    }
 };
 
 struct Figures {

@@ -5,6 +5,7 @@
 // the run. The same run with sound off is the baseline, alternated in one run, on a private
 // PulseAudio server with a null sink. Target: the slowest press with sound on no more than
 // 1 ms slower than the slowest with sound off.
+#include "PaintCounter.h"
 #include "app/GameWindows.h"
 #include "platform/ClockRandom.h"
 #include "platform/Sound.h"
@@ -39,19 +40,6 @@ public:
 
 private:
     SoundPlayer& m_real;
-};
-
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int Paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return false;
-    }
 };
 
 struct Run {
