@@ -1,5 +1,6 @@
 #include "platform/Sound.h"
 
+#include "platform/Cue.h"
 #include "platform/SdlLibrary.h"
 
 #include <QDir>
@@ -38,33 +39,7 @@ constexpr milliseconds StuckWorker(500);
 constexpr milliseconds ShutdownWait(1000);
 // 512 frames, 11.6 ms at 44.1 kHz: a cue starts within about two buffers of its call.
 constexpr Uint16 BufferFrames = 512;
-// A multiple of every frame size.
-constexpr size_t StreamPieceBytes = 1024;
 
-struct DeviceFormat {
-    int freq = 0;
-    SDL_AudioFormat format = 0;
-    Uint8 channels = 0;
-    Uint8 silence = 0;
-    bool operator==(const DeviceFormat&) const = default;
-    int FrameBytes() const { return SDL_AUDIO_BITSIZE(format) / 8 * channels; }
-};
-
-// A cue as read from its file, and converted for one device format.
-struct Cue {
-    SDL_AudioSpec source{};
-    std::vector<Uint8> wav;
-    DeviceFormat format;
-    std::vector<Uint8> samples;
-
-    Clock::duration Length() const {
-        const int frameBytes = format.FrameBytes();
-        if (frameBytes <= 0 || format.freq <= 0)
-            return {};
-        return std::chrono::microseconds(qint64(samples.size() / size_t(frameBytes)) * 1000000 /
-                                         format.freq);
-    }
-};
 using CuePtr = std::shared_ptr<const Cue>;
 
 // Cues are bare names in the working directory, never paths.
@@ -191,52 +166,6 @@ struct SdlSoundPlayer::Shared {
 namespace {
 void SDLCALL FillCallback(void* userdata, Uint8* stream, int length) {
     static_cast<SdlSoundPlayer::Shared*>(userdata)->Fill(stream, length);
-}
-
-// Reads a WAV file as it is; nullptr when it is no playable WAV.
-std::shared_ptr<Cue> ReadCue(const SdlApi& sdl, const QString& path) {
-    if (!QFileInfo(path).isFile())
-        return nullptr;
-    auto cue = std::make_shared<Cue>();
-    Uint8* buffer = nullptr;
-    Uint32 length = 0;
-    const QByteArray name = QFile::encodeName(path);
-    if (sdl.LoadWAV_RW(sdl.RWFromFile(name.constData(), "rb"), 1, &cue->source, &buffer, &length) ==
-        nullptr)
-        return nullptr;
-    cue->wav.assign(buffer, buffer + length);
-    sdl.FreeWAV(buffer);
-    return cue;
-}
-
-// The same cue converted to a device format; nullptr when it converts to nothing.
-std::shared_ptr<Cue> Convert(const SdlApi& sdl, const Cue& read, const DeviceFormat& format) {
-    auto cue = std::make_shared<Cue>();
-    cue->source = read.source;
-    cue->wav = read.wav;
-    cue->format = format;
-    SDL_AudioStream* stream =
-        sdl.NewAudioStream(read.source.format, read.source.channels, read.source.freq,
-                           format.format, format.channels, format.freq);
-    if (stream == nullptr)
-        return nullptr;
-    // In small pieces: SDL 2.26's resampler loses part of a large piece put in at once
-    // (a quarter second at 22.05 kHz came out 23 ms short).
-    bool put = true;
-    for (size_t at = 0; put && at < read.wav.size(); at += StreamPieceBytes) {
-        const size_t piece = std::min(StreamPieceBytes, read.wav.size() - at);
-        put = sdl.AudioStreamPut(stream, read.wav.data() + at, int(piece)) == 0;
-    }
-    if (put && sdl.AudioStreamFlush(stream) == 0) {
-        cue->samples.resize(size_t(std::max(sdl.AudioStreamAvailable(stream), 0)));
-        const int got = sdl.AudioStreamGet(stream, cue->samples.data(), int(cue->samples.size()));
-        cue->samples.resize(got > 0 ? size_t(got) : 0);
-    }
-    sdl.FreeAudioStream(stream);
-    // Whole frames only: the callback counts in frames.
-    const auto frameBytes = size_t(std::max(format.FrameBytes(), 1));
-    cue->samples.resize(cue->samples.size() / frameBytes * frameBytes);
-    return cue->samples.empty() ? nullptr : cue;
 }
 
 // The worker's side: the one thread that calls SDL, apart from SDL's own audio thread.
@@ -426,7 +355,7 @@ private:
             read = ReadCue(*m_sdl, path);
         if (read == nullptr)
             return nullptr;
-        CuePtr cue = Convert(*m_sdl, *read, format);
+        CuePtr cue = ConvertCue(*m_sdl, *read, format);
         if (cue == nullptr)
             return nullptr;
         std::lock_guard guard(m_s->lock);

@@ -1,45 +1,45 @@
-// libFuzzer entry for the sound cues: any bytes in a WAV file go through the real player's
-// loading and conversion to the device format (SDL's silent driver), and nothing fails.
-#include "platform/Sound.h"
+// libFuzzer entry for the sound cues: any bytes in a WAV file go through the player's own
+// reading and its conversion to each device format a device may open with, and nothing
+// fails. No device is opened, so a run takes microseconds, not the cue's playing time.
+#include "platform/Cue.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 namespace {
+// The device is asked for 44.1 kHz stereo, and may open with another rate or channel count.
+constexpr DeviceFormat Formats[] = {
+    {.freq = 44100, .format = AUDIO_S16SYS, .channels = 2, .silence = 0},
+    {.freq = 48000, .format = AUDIO_S16SYS, .channels = 2, .silence = 0},
+    {.freq = 22050, .format = AUDIO_S16SYS, .channels = 1, .silence = 0},
+};
+
 struct Rig {
     Rig() {
-        qputenv("SDL_AUDIODRIVER", "dummy");
-        if (!dir.isValid() || !QDir::setCurrent(dir.path()))
+        if (sdl == nullptr || !dir.isValid() || !QDir::setCurrent(dir.path()))
             std::abort();
     }
-    int argc = 1;
-    char name[8] = "fuzzer";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
+    const SdlApi* sdl = LoadSdl();
     QTemporaryDir dir;
-    SdlSoundPlayer player;
-    int count = 0;
 };
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Rig rig;
-    // A new name each time: the player keeps the cues it has loaded.
-    const QString name = QStringLiteral("cue%1.wav").arg(rig.count++);
+    const QString name = QStringLiteral("cue.wav");
     {
         QFile file(name);
-        if (!file.open(QIODevice::WriteOnly) ||
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
             std::abort();
     }
-    // Synchronous: the file is read on the player's worker, and must still be there then.
-    rig.player.Play(name, SoundMode::Sync);
-    QFile::remove(name);
+    if (const auto read = ReadCue(*rig.sdl, name)) {
+        for (const DeviceFormat& format : Formats)
+            ConvertCue(*rig.sdl, *read, format);
+    }
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "platform/Sound.h"
+#include "platform/Cue.h"
 #include "support/WorkingDirectory.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -244,4 +246,21 @@ TEST_F(PlatformSound, PrepareOpensTheDeviceWithoutWaitingAndTheCueStartsFromIt) 
     const qint64 took = Timed(player, "cue.wav", SoundMode::Sync);
     EXPECT_GE(took, 200);
     EXPECT_LE(took, 600);
+}
+
+TEST_F(PlatformSound, ACueKeepsItsLengthUpToAMinute) {
+    const SdlApi* sdl = LoadSdl();
+    ASSERT_NE(sdl, nullptr);
+    const DeviceFormat device{.freq = 44100, .format = AUDIO_S16SYS, .channels = 2};
+    // The second claims one frame a second: its 200 frames would last 200 s, and a file
+    // of 38 kB like it ten hours.
+    Write("slow.wav", Wav(200'000, 1));
+    for (const auto& [name, seconds] : {std::pair{"cue.wav", 0.3}, {"slow.wav", 60.0}}) {
+        SCOPED_TRACE(name);
+        const auto read = ReadCue(*sdl, name);
+        ASSERT_NE(read, nullptr);
+        const auto cue = ConvertCue(*sdl, *read, device);
+        ASSERT_NE(cue, nullptr);
+        EXPECT_NEAR(std::chrono::duration<double>(cue->Length()).count(), seconds, 0.01);
+    }
 }
