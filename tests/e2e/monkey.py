@@ -199,6 +199,9 @@ class Monkey:
     def answer_prompt(self, window):
         self.prompts += 1
         if not self.activate(window):
+            # The prompt is still waiting for its answer: the game is not late.
+            if self.expect_ranking_by is not None:
+                self.expect_ranking_by = time.monotonic() + 10
             return
         if self.rng.random() < 0.25:
             self.press(window, "Escape")
@@ -228,7 +231,8 @@ class Monkey:
             if ranking:
                 self.expect_ranking_by = None
             elif time.monotonic() > self.expect_ranking_by:
-                raise Failure("a game over did not reach the ranking window")
+                raise Failure("a game over did not reach the ranking window; shown: %s" %
+                              ", ".join(sorted(shown)))
         if ranking and ranking[0] != self.ranking_seen:
             self.games += 1
             self.ranking_seen = ranking[0]
