@@ -30,10 +30,15 @@ std::shared_ptr<Cue> ReadCue(const SdlApi& sdl, const QString& path) {
         return nullptr;
     cue->wav.assign(buffer, buffer + length);
     sdl.FreeWAV(buffer);
+    // No sound is recorded faster than this; a header claiming more is corrupt, and SDL's
+    // converter would ask for memory in proportion to the rate (a gigabyte near 100 MHz).
+    if (cue->source.freq > MaxCueRate)
+        return nullptr;
     return cue;
 }
 
-std::shared_ptr<Cue> ConvertCue(const SdlApi& sdl, const Cue& read, const DeviceFormat& format) {
+std::shared_ptr<Cue> ConvertCue(const SdlApi& sdl, const Cue& read, const DeviceFormat& format,
+                                int maxSeconds) {
     auto cue = std::make_shared<Cue>();
     cue->source = read.source;
     cue->wav = read.wav;
@@ -49,7 +54,8 @@ std::shared_ptr<Cue> ConvertCue(const SdlApi& sdl, const Cue& read, const Device
     const auto sourceFrameBytes =
         size_t(SDL_AUDIO_BITSIZE(read.source.format) / 8 * read.source.channels);
     if (read.source.freq > 0)
-        usable = std::min(usable, size_t(read.source.freq) * sourceFrameBytes * MaxCueSeconds);
+        usable = std::min(usable, size_t(read.source.freq) * sourceFrameBytes *
+                                      size_t(std::max(maxSeconds, 0)));
     bool put = true;
     for (size_t at = 0; put && at < usable; at += StreamPieceBytes) {
         const size_t piece = std::min(StreamPieceBytes, usable - at);

@@ -21,6 +21,8 @@ struct DeviceFormat {
 // No cue plays longer: a file that claims a rate of a few hertz would otherwise convert to
 // gigabytes of samples (38 kB at 1 Hz are 10 hours, 6.7 GB at the device's rate).
 constexpr int MaxCueSeconds = 60;
+// The highest sample rate a cue may have: that of the finest studio recordings.
+constexpr int MaxCueRate = 384000;
 
 // A cue as read from its file, and converted for one device format.
 struct Cue {
@@ -35,6 +37,7 @@ struct Cue {
 // Reads a WAV file as it is; nullptr when it is no playable WAV or no regular file.
 std::shared_ptr<Cue> ReadCue(const SdlApi& sdl, const QString& path);
 
-// The same cue converted to a device format, its first MaxCueSeconds at most; nullptr when
-// it converts to nothing.
-std::shared_ptr<Cue> ConvertCue(const SdlApi& sdl, const Cue& read, const DeviceFormat& format);
+// The same cue converted to a device format, its first maxSeconds at most; nullptr when it
+// converts to nothing.
+std::shared_ptr<Cue> ConvertCue(const SdlApi& sdl, const Cue& read, const DeviceFormat& format,
+                                int maxSeconds = MaxCueSeconds);

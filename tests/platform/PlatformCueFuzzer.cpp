@@ -38,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
     if (const auto read = ReadCue(*rig.sdl, name)) {
+        // A second of sound at most, where the game allows a minute: a file that claims a
+        // rate of a few hertz takes the same path, in a sixtieth of the time.
         for (const DeviceFormat& format : Formats)
-            ConvertCue(*rig.sdl, *read, format);
+            ConvertCue(*rig.sdl, *read, format, 1);
     }
     return 0;
 }

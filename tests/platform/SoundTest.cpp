@@ -147,17 +147,25 @@ TEST_F(PlatformSound, FilesThatCannotPlayReturnAtOnce) {
     QByteArray badFormat = Wav(300);
     badFormat[20] = char(0x77); // an unknown encoding
     Write("badformat.wav", badFormat);
+    Write("toofast.wav", Wav(300, MaxCueRate + 1));
     ASSERT_TRUE(QDir().mkdir("folder.wav"));
     ASSERT_TRUE(QDir().mkdir("sub"));
     Write("sub/cue.wav", Wav(300));
 
     SdlSoundPlayer player;
-    const QString names[] = {"missing.wav",   "noise.wav",
-                             "truncated.wav", "empty.wav",
-                             "nodata.wav",    "badformat.wav",
-                             "folder.wav",    "sub/cue.wav",
-                             "sub\\cue.wav",  QDir::current().absoluteFilePath("cue.wav"),
-                             "./cue.wav",     ""};
+    const QString names[] = {"missing.wav",
+                             "noise.wav",
+                             "truncated.wav",
+                             "empty.wav",
+                             "nodata.wav",
+                             "badformat.wav",
+                             "toofast.wav",
+                             "folder.wav",
+                             "sub/cue.wav",
+                             "sub\\cue.wav",
+                             QDir::current().absoluteFilePath("cue.wav"),
+                             "./cue.wav",
+                             ""};
     for (const QString& name : names) {
         EXPECT_LT(Timed(player, name, SoundMode::Sync), 100) << name.toStdString();
         EXPECT_FALSE(player.IsPlaying()) << name.toStdString();
