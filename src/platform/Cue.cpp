@@ -28,13 +28,13 @@ std::shared_ptr<Cue> ReadCue(const SdlApi& sdl, const QString& path) {
     if (sdl.LoadWAV_RW(sdl.RWFromFile(name.constData(), "rb"), 1, &cue->source, &buffer, &length) ==
         nullptr)
         return nullptr;
-    cue->wav.assign(buffer, buffer + length);
+    // No sound is recorded faster than MaxCueRate; a header claiming more is corrupt, and
+    // SDL's converter would ask for memory in proportion to the rate (a gigabyte near 100 MHz).
+    const bool playable = cue->source.freq <= MaxCueRate;
+    if (playable)
+        cue->wav.assign(buffer, buffer + length);
     sdl.FreeWAV(buffer);
-    // No sound is recorded faster than this; a header claiming more is corrupt, and SDL's
-    // converter would ask for memory in proportion to the rate (a gigabyte near 100 MHz).
-    if (cue->source.freq > MaxCueRate)
-        return nullptr;
-    return cue;
+    return playable ? cue : nullptr;
 }
 
 std::shared_ptr<Cue> ConvertCue(const SdlApi& sdl, const Cue& read, const DeviceFormat& format,
@@ -48,14 +48,14 @@ std::shared_ptr<Cue> ConvertCue(const SdlApi& sdl, const Cue& read, const Device
                            format.format, format.channels, format.freq);
     if (stream == nullptr)
         return nullptr;
-    // In small pieces: SDL 2.26's resampler loses part of a large piece put in at once
-    // (a quarter second at 22.05 kHz came out 23 ms short).
     size_t usable = read.wav.size();
     const auto sourceFrameBytes =
         size_t(SDL_AUDIO_BITSIZE(read.source.format) / 8 * read.source.channels);
     if (read.source.freq > 0)
         usable = std::min(usable, size_t(read.source.freq) * sourceFrameBytes *
                                       size_t(std::max(maxSeconds, 0)));
+    // In small pieces: SDL 2.26's resampler loses part of a large piece put in at once
+    // (a quarter second at 22.05 kHz came out 23 ms short).
     bool put = true;
     for (size_t at = 0; put && at < usable; at += StreamPieceBytes) {
         const size_t piece = std::min(StreamPieceBytes, usable - at);
