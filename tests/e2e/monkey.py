@@ -176,13 +176,14 @@ class Monkey:
         # The window manager gives the focus to a modal box instead when one has just come
         # up, and then the window asked for never becomes active: the keys are not sent.
         if not self.activate(window):
-            return
+            return False
         # A window closed meanwhile leaves the focus elsewhere: a closing key would then go to
         # whatever has it.
         if "alt+F4" in keys and self.xdotool("getactivewindow") != [window]:
-            return
+            return False
         self.xdotool("key", "--clearmodifiers", "--delay", "8", *keys)
         self.keys += len(keys)
+        return True
 
     def alive(self):
         if self.game.poll() is None:
@@ -262,7 +263,8 @@ class Monkey:
 
     def probe(self, window):
         """A game that stopped handling events (a blocking open, a loop) opens no help."""
-        self.press(window, "F1")
+        if not self.press(window, "F1"):
+            return  # the key was not sent: the probe waits for the next step
         for _ in range(50):
             self.alive()
             help_window = self.find(HELP)
@@ -276,7 +278,23 @@ class Monkey:
         if self.next_probe > time.monotonic() - PROBE_EVERY:
             self.next_probe = time.monotonic() - PROBE_EVERY
             return
-        raise Failure("the game does not respond: F1 opened no help window")
+        raise Failure("the game does not respond: F1 opened no help window; its threads: %s"
+                      % self.thread_states())
+
+    def thread_states(self):
+        """Each thread's state and where it waits in the kernel, to tell a hang from a slow
+        window manager."""
+        states = []
+        task = "/proc/%d/task" % self.game.pid
+        try:
+            for tid in sorted(os.listdir(task), key=int):
+                with open(os.path.join(task, tid, "stat")) as stat:
+                    state = stat.read().rsplit(")", 1)[1].split()[0]
+                with open(os.path.join(task, tid, "wchan")) as wchan:
+                    states.append("%s %s %s" % (tid, state, wchan.read() or "-"))
+        except OSError as error:
+            states.append(str(error))
+        return "; ".join(states)
 
     def play(self, window):
         roll = self.rng.random()
