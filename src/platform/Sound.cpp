@@ -90,6 +90,8 @@ struct SdlSoundPlayer::Shared {
     // What the device plays. Each call of Play takes a new id; the latest is the only one
     // that may sound.
     quint64 latestId = 0;
+    // The latest call handed to the worker: its cue waits to play while the worker loads it.
+    quint64 requestedId = 0;
     CuePtr playing;
     size_t position = 0;
     quint64 playingId = 0;
@@ -434,8 +436,10 @@ bool SdlSoundPlayer::IsDeviceOpen() const {
 bool SdlSoundPlayer::IsPlaying() const {
     std::lock_guard guard(m_shared->lock);
     const Shared& s = *m_shared;
-    return s.request.has_value() || s.playing != nullptr ||
-           (s.endedId == s.latestId && Clock::now() < s.endsAt);
+    // A call the worker has taken up but not yet started or refused still waits to play.
+    const bool handed =
+        s.requestedId == s.latestId && s.rejectedId != s.latestId && s.playingId != s.latestId;
+    return handed || s.playing != nullptr || (s.endedId == s.latestId && Clock::now() < s.endsAt);
 }
 
 void SdlSoundPlayer::Prepare(const QStringList& fileNames) {
@@ -480,6 +484,7 @@ void SdlSoundPlayer::Play(const QString& fileName, SoundMode mode) {
         if (lost || (s.busySince.has_value() && calledAt - *s.busySince > StuckWorker))
             mode = SoundMode::Async;
         s.request = Shared::Request{id, path, calledAt};
+        s.requestedId = id;
         WakeWorker();
     }
     if (mode != SoundMode::Sync)
