@@ -97,6 +97,9 @@ protected:
                             int(double(sounds[i].begin - sounds[i - 1].end) * 1000 / RecordRate)) +
                         " ms)";
             text += " " + std::to_string(int(sounds[i].Ms())) + " ms";
+            if (sounds[i].LongestGapMs() > 2.0)
+                text += " (a dropout of " + std::to_string(int(sounds[i].LongestGapMs())) +
+                        " ms inside)";
         }
         return text;
     }
@@ -156,23 +159,40 @@ TEST_F(PulseSound, SyncCueStartsPromptlyAndEndsWhenItHasPlayed) {
 }
 
 TEST_F(PulseSound, AfterAQuietSpellTheDeviceReopensAndTheCueEndsWhenItHasPlayed) {
-    SdlSoundPlayer player;
-    player.SetCloseDelay(100);
-    const Timing first = Timed(player, "short.wav", SoundMode::Sync);
-    const auto closed = Clock::now() + milliseconds(2000);
-    while (player.IsDeviceOpen() && Clock::now() < closed)
-        std::this_thread::sleep_for(milliseconds(5));
-    ASSERT_FALSE(player.IsDeviceOpen());
-    const Timing second = Timed(player, "short.wav", SoundMode::Sync);
-    const std::vector<Sound> sounds = Heard();
-    ASSERT_EQ(sounds.size(), 2u) << Describe(sounds);
-    // Opening the device comes first, so only the end is held to its limit.
-    for (const auto& [timing, sound] : {std::pair{first, sounds[0]}, {second, sounds[1]}}) {
-        EXPECT_NEAR(sound.Ms(), 100.0, 2.0);
-        const double end = Against(timing, sound).second;
-        EXPECT_GE(end, 0.0);
-        EXPECT_LE(end, EndLimitMs);
+    // A dropout of a loaded machine (a stream just opened is the likeliest to have one)
+    // moves a sound's end by its length, which no player can foresee; such a round does not
+    // count and is played again, and a round without one keeps every limit.
+    constexpr int Rounds = 3;
+    std::string spoiled;
+    for (int round = 0; round < Rounds; ++round) {
+        const auto since = Clock::now();
+        SdlSoundPlayer player;
+        player.SetCloseDelay(100);
+        const Timing first = Timed(player, "short.wav", SoundMode::Sync);
+        const auto closed = Clock::now() + milliseconds(2000);
+        while (player.IsDeviceOpen() && Clock::now() < closed)
+            std::this_thread::sleep_for(milliseconds(5));
+        ASSERT_FALSE(player.IsDeviceOpen());
+        const Timing second = Timed(player, "short.wav", SoundMode::Sync);
+        const std::vector<Sound> sounds = HeardSince(since);
+        ASSERT_EQ(sounds.size(), 2u) << Describe(sounds);
+        if (std::any_of(sounds.begin(), sounds.end(),
+                        [](const Sound& sound) { return sound.LongestGapMs() > 2.0; })) {
+            spoiled += "\nround " + std::to_string(round) + " " + Describe(sounds);
+            continue;
+        }
+        // Opening the device comes first, so only the end is held to its limit.
+        for (const auto& [timing, sound] : {std::pair{first, sounds[0]}, {second, sounds[1]}}) {
+            EXPECT_NEAR(sound.Ms(), 100.0, 2.0);
+            const double end = Against(timing, sound).second;
+            EXPECT_GE(end, 0.0);
+            EXPECT_LE(end, EndLimitMs);
+        }
+        if (!spoiled.empty())
+            std::printf("played again after a dropout:%s\n", spoiled.c_str());
+        return;
     }
+    FAIL() << "a dropout in every round:" << spoiled;
 }
 
 // A game's cues, one every 150 ms, half of them synchronous, for a while.

@@ -251,10 +251,12 @@ std::vector<Sound> FindSounds(const std::vector<std::int16_t>& samples, int thre
     for (std::size_t i = 0; i < samples.size(); ++i) {
         if (std::abs(int(samples[i])) <= threshold)
             continue;
-        if (!sounds.empty() && i - sounds.back().end <= bridge)
+        if (!sounds.empty() && i - sounds.back().end <= bridge) {
+            sounds.back().longestGap = std::max(sounds.back().longestGap, i - sounds.back().end);
             sounds.back().end = i + 1;
-        else
+        } else {
             sounds.push_back({i, i + 1});
+        }
     }
     return sounds;
 }

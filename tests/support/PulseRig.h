@@ -81,11 +81,14 @@ private:
     bool m_originSet = false;
 };
 
-// A stretch of sound in a recording, in samples [begin, end).
+// A stretch of sound in a recording, in samples [begin, end), and the longest quiet gap it
+// bridged (a tone's zero crossings are a sample or two, a dropout is milliseconds).
 struct Sound {
     std::size_t begin = 0;
     std::size_t end = 0;
+    std::size_t longestGap = 0;
     double Ms() const { return double(end - begin) * 1000.0 / RecordRate; }
+    double LongestGapMs() const { return double(longestGap) * 1000.0 / RecordRate; }
 };
 
 // The sounds in a recording: runs above `threshold`, with quiet gaps shorter than
