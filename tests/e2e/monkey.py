@@ -234,6 +234,11 @@ class Monkey:
             elif time.monotonic() > self.expect_ranking_by:
                 raise Failure("a game over did not reach the ranking window; shown: %s" %
                               ", ".join(sorted(shown)))
+            else:
+                # The answer is being saved: a key now (F12, say) would be taken after the
+                # ranking window came up, and could end the program before it is seen.
+                time.sleep(0.05)
+                return
         if ranking and ranking[0] != self.ranking_seen:
             self.games += 1
             self.ranking_seen = ranking[0]
