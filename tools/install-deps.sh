@@ -10,7 +10,7 @@ libsdl2-dev pulseaudio pulseaudio-utils
 libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-dev clang-format
 fonts-noto-cjk
-xvfb xauth imagemagick x11-utils xdotool libxcb1-dev strace
+xvfb xauth imagemagick x11-utils x11-xserver-utils xdotool libxcb1-dev strace
 python3
 librsvg2-bin gzip
 openbox desktop-file-utils appstream lintian dpkg-dev file

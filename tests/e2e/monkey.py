@@ -13,6 +13,7 @@ end. The seed is printed; running again with --seed replays the same choices.
 """
 
 import argparse
+import collections
 import os
 import random
 import shutil
@@ -76,6 +77,10 @@ class Monkey:
         self.next_probe = time.monotonic() + PROBE_EVERY
         self.started = False
         self.procs = []
+        # The last actions, with the windows they went to, for a failure's message.
+        self.actions = collections.deque(maxlen=24)
+        self.started_at = time.monotonic()
+        self.shown = {}
 
     # --- X display, window manager, game ---------------------------------------------------
 
@@ -98,6 +103,27 @@ class Monkey:
                               stderr=subprocess.DEVNULL)
         self.procs.append(wm)
         time.sleep(0.5)
+        self.bind_name_keys()
+
+    def bind_name_keys(self):
+        """xdotool types a character that no key gives by remapping a key for each press, and
+        each change of the keymap has the window manager and the game read theirs again: a
+        name of forty Chinese characters took 6 s to bring up the ranking window. The names'
+        characters get keys of their own once instead, as an input method would spare them."""
+        table = subprocess.run(["xmodmap", "-pke"], env=self.env, capture_output=True,
+                               text=True, check=True).stdout
+        free = [int(line.split()[1]) for line in table.splitlines()
+                if line.startswith("keycode") and not line.split("=", 1)[1].strip()]
+        chars = sorted({c for name in NAMES for c in name if ord(c) > 127})
+        # Two to a key, the second with shift: the keymap has fewer free keys than there are
+        # characters.
+        pairs = [chars[i:i + 2] for i in range(0, len(chars), 2)]
+        if len(free) < len(pairs):
+            raise Failure("no free keys for the names' characters")
+        command = ["xmodmap"]
+        for code, pair in zip(free, pairs):
+            command += ["-e", "keycode %d = %s" % (code, " ".join("U%04X" % ord(c) for c in pair))]
+        subprocess.run(command, env=self.env, check=True)
 
     def start_game(self, folder):
         self.folder = folder
@@ -140,8 +166,9 @@ class Monkey:
     def windows(self):
         """The visible windows as {title: [ids]}, in two calls whatever their number."""
         ids = self.xdotool("search", "--onlyvisible", "--name", ".")
+        self.shown = {}
         if not ids:
-            return {}
+            return self.shown
         done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ".",
                                "getwindowname", "%@"], env=self.env, capture_output=True,
                               timeout=10)
@@ -149,7 +176,23 @@ class Monkey:
         shown = {}
         for window, name in zip(ids, names):
             shown.setdefault(name, []).append(window)
+        self.shown = shown
         return shown
+
+    def note(self, window, what):
+        name = next((title for title, ids in self.shown.items() if window in ids), window) \
+            if window else "-"
+        self.actions.append("%.1f %s: %s" % (time.monotonic() - self.started_at, name, what))
+
+    def all_windows(self):
+        """Every named window, shown or not, for a failure's message."""
+        ids = self.xdotool("search", "--name", ".")
+        visible = set(self.xdotool("search", "--onlyvisible", "--name", "."))
+        names = []
+        for window in ids:
+            name = " ".join(self.xdotool("getwindowname", window))
+            names.append(name + ("" if window in visible else " (hidden)"))
+        return ", ".join(names)
 
     def find(self, title):
         return self.windows().get(title, [])
@@ -160,12 +203,14 @@ class Monkey:
             return True
         except Failure:
             self.unfocused += 1
+            self.note(window, "not activated")
             return False
 
     def hold_down(self, window, seconds):
         """The fast drop held: the key goes down, stays, and comes up later."""
         if not self.activate(window):
             return False
+        self.note(window, "Down held %.2f s" % seconds)
         self.xdotool("keydown", "Down")
         time.sleep(seconds)
         self.xdotool("keyup", "Down")
@@ -181,6 +226,7 @@ class Monkey:
         # whatever has it.
         if "alt+F4" in keys and self.xdotool("getactivewindow") != [window]:
             return False
+        self.note(window, " ".join(keys))
         self.xdotool("key", "--clearmodifiers", "--delay", "8", *keys)
         self.keys += len(keys)
         return True
@@ -210,6 +256,7 @@ class Monkey:
             name = self.rng.choice(NAMES)
             self.xdotool("key", "ctrl+a", "BackSpace")
             if name:
+                self.note(window, "typed %r" % name)
                 self.xdotool("type", "--delay", "5", name)
                 self.keys += len(name)
             self.press(window, "Return")
@@ -220,6 +267,8 @@ class Monkey:
     def step(self):
         self.alive()
         shown = self.windows()
+        if not shown and not (self.actions and self.actions[-1].endswith("no window shown")):
+            self.note(None, "no window shown")
         if shown.get(PROMPT):
             self.answer_prompt(shown[PROMPT][0])
             return
@@ -232,8 +281,8 @@ class Monkey:
             if ranking:
                 self.expect_ranking_by = None
             elif time.monotonic() > self.expect_ranking_by:
-                raise Failure("a game over did not reach the ranking window; shown: %s" %
-                              ", ".join(sorted(shown)))
+                raise Failure("a game over did not reach the ranking window; windows: %s; "
+                              "threads: %s" % (self.all_windows(), self.thread_states()))
             else:
                 # The answer is being saved: a key now (F12, say) would be taken after the
                 # ranking window came up, and could end the program before it is seen.
@@ -403,7 +452,7 @@ def main():
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--data", default=None)
     args = parser.parse_args()
-    for tool in ("Xvfb", "openbox", "xdotool"):
+    for tool in ("Xvfb", "openbox", "xdotool", "xmodmap"):
         if shutil.which(tool) is None:
             print("no %s: skipped" % tool)
             return 77
@@ -416,6 +465,7 @@ def main():
         monkey.run()
     except Failure as failure:
         print("MONKEY FAILED after %.0f s: %s" % (time.monotonic() - started, failure))
+        print("last actions:\n  " + "\n  ".join(monkey.actions))
         print("replay: %s %s --seconds %s --seed %d" % (sys.argv[0], args.game, args.seconds,
                                                         args.seed))
         return 1
