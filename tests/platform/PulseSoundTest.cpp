@@ -160,7 +160,7 @@ TEST_F(PulseSound, SyncCueStartsPromptlyAndEndsWhenItHasPlayed) {
 
 TEST_F(PulseSound, AfterAQuietSpellTheDeviceReopensAndTheCueEndsWhenItHasPlayed) {
     // A dropout of a loaded machine (a stream just opened is the likeliest to have one)
-    // moves a sound's end by its length, which no player can foresee; such a round does not
+    // moves the sound's end by as much, which no player can foresee; such a round does not
     // count and is played again, and a round without one keeps every limit.
     constexpr int Rounds = 3;
     std::string spoiled;
