@@ -51,8 +51,11 @@ DUO_KEYS = ["v", "n", "q", "b", "Left", "Right", "Return", "Down"]
 OTHER_KEYS = ["Up", "a", "Escape", "Tab", "F2", "shift", "ctrl+Left"]
 
 
-# How often the game is asked to show that it still responds (F1 must open the help window).
+# How often the game is asked to show that it still responds (a key must open a window).
 PROBE_EVERY = 60
+
+# The one-player window is 356 px wide, the two-player one 704.
+DUO_WIDER_THAN = 500
 
 
 class Failure(Exception):
@@ -315,25 +318,34 @@ class Monkey:
         if games:
             self.play(self.rng.choice(games))
 
+    def is_duo(self, window):
+        """The two-player window is the wide one: both are titled alike."""
+        geometry = dict(item.split("=", 1) for item in
+                        self.xdotool("getwindowgeometry", "--shell", window) if "=" in item)
+        return int(geometry.get("WIDTH", 0)) > DUO_WIDER_THAN
+
     def probe(self, window):
-        """A game that stopped handling events (a blocking open, a loop) opens no help."""
-        if not self.press(window, "F1"):
+        """A game that stopped handling events (a blocking open, a loop) opens no window. The
+        one-player window is asked for its help; the two-player window's help item has never
+        shown anything, so it is asked for its options instead."""
+        key, title = ("F7", OPTIONS) if self.is_duo(window) else ("F1", HELP)
+        if not self.press(window, key):
             return  # the key was not sent: the probe waits for the next step
         for _ in range(50):
             self.alive()
-            help_window = self.find(HELP)
-            if help_window:
+            opened = self.find(title)
+            if opened:
                 self.probes += 1
                 self.next_probe = time.monotonic() + PROBE_EVERY
-                self.press(help_window[0], "alt+F4")
+                self.press(opened[0], "alt+F4")
                 return
             time.sleep(0.1)
         # The key may have gone to a window that just closed; one more try, then it counts.
         if self.next_probe > time.monotonic() - PROBE_EVERY:
             self.next_probe = time.monotonic() - PROBE_EVERY
             return
-        raise Failure("the game does not respond: F1 opened no help window; its threads: %s"
-                      % self.thread_states())
+        raise Failure("the game does not respond: %s opened no %s window; its threads: %s"
+                      % (key, title, self.thread_states()))
 
     def thread_states(self):
         """Each thread's state and where it waits in the kernel, to tell a hang from a slow
