@@ -169,16 +169,15 @@ class Monkey:
     def windows(self):
         """The visible windows as {title: [ids]}, in two calls whatever their number."""
         ids = self.xdotool("search", "--onlyvisible", "--name", ".")
-        self.shown = {}
-        if not ids:
-            return self.shown
-        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ".",
-                               "getwindowname", "%@"], env=self.env, capture_output=True,
-                              timeout=10)
-        names = done.stdout.decode(errors="replace").split("\n")
         shown = {}
-        for window, name in zip(ids, names):
-            shown.setdefault(name, []).append(window)
+        if ids:
+            done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ".",
+                                   "getwindowname", "%@"], env=self.env, capture_output=True,
+                                  timeout=10)
+            names = done.stdout.decode(errors="replace").split("\n")
+            for window, name in zip(ids, names):
+                shown.setdefault(name, []).append(window)
+        # Kept for the action log, which names each window by its title.
         self.shown = shown
         return shown
 
