@@ -1,14 +1,17 @@
 # The game's libraries and the layers they stand in.
 #
-# Each library is declared with pelmora_library() in its folder's CMakeLists.txt. Those that
-# link it see the headers of that folder only, spelt "folder/File.h", and nothing else of
-# src/. The declarations are also what the include check reads (cmake/CheckIncludes.cmake).
+# Each library is declared with pelmora_library() in its folder's CMakeLists.txt. A library
+# that links it sees that folder's headers only, spelt "folder/File.h", through an include
+# root of its own; nothing else of src/ is on the include path. So an include of a library
+# that is not used, directly or through another, does not compile: the layers below are
+# kept by the compiler.
 
 # The layers, bottom first. A library may use libraries of lower layers only: never one of
 # its own layer (the two game modes are siblings) and never one above it.
 set(PELMORA_LAYERS
     "core"
-    "platform engine settings"
+    "platform engine settings files sound"
+    "windowing"
     "scores settings_ui info single duo"
     "scores_ui"
     "single_ui duo_ui"
@@ -29,8 +32,7 @@ endfunction()
 
 # pelmora_library(<name> SOURCES <files of this folder>... [USES <libraries>...]
 #                 [LINKS <other targets>...])
-# Makes the static library pelmora_<name>. Headers belong in SOURCES too: the include check
-# needs to know which library owns each header.
+# Makes the static library pelmora_<name>.
 function(pelmora_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;USES;LINKS" ${ARGN})
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -54,42 +56,4 @@ function(pelmora_library name)
     target_include_directories(pelmora_${name} PUBLIC ${root})
     list(TRANSFORM ARG_USES PREPEND pelmora_ OUTPUT_VARIABLE used)
     target_link_libraries(pelmora_${name} PUBLIC ${used} ${ARG_LINKS})
-
-    set_property(GLOBAL APPEND PROPERTY PELMORA_LIBRARIES ${name})
-    set_property(GLOBAL PROPERTY PELMORA_${name}_FOLDER ${folder})
-    set_property(GLOBAL PROPERTY PELMORA_${name}_FILES ${ARG_SOURCES})
-    set_property(GLOBAL PROPERTY PELMORA_${name}_USES ${ARG_USES})
-endfunction()
-
-# Everything a library may include: its own files and those of every library below it that
-# it uses, directly or through another.
-function(pelmora_reachable name result)
-    set(reached ${name})
-    set(queue ${name})
-    while(queue)
-        list(POP_FRONT queue current)
-        get_property(uses GLOBAL PROPERTY PELMORA_${current}_USES)
-        foreach(use ${uses})
-            if(NOT use IN_LIST reached)
-                list(APPEND reached ${use})
-                list(APPEND queue ${use})
-            endif()
-        endforeach()
-    endwhile()
-    set(${result} ${reached} PARENT_SCOPE)
-endfunction()
-
-# Writes what the include check needs to know about every library into one file.
-function(pelmora_write_layer_manifest file)
-    get_property(libraries GLOBAL PROPERTY PELMORA_LIBRARIES)
-    set(text "set(LIBRARIES ${libraries})\n")
-    foreach(name ${libraries})
-        get_property(folder GLOBAL PROPERTY PELMORA_${name}_FOLDER)
-        get_property(files GLOBAL PROPERTY PELMORA_${name}_FILES)
-        pelmora_reachable(${name} reachable)
-        string(APPEND text "set(${name}_FOLDER ${folder})\n")
-        string(APPEND text "set(${name}_FILES ${files})\n")
-        string(APPEND text "set(${name}_REACHES ${reachable})\n")
-    endforeach()
-    file(WRITE ${file} "${text}")
 endfunction()

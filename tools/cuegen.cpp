@@ -1,5 +1,7 @@
 // Writes the game's five sound cues as 16-bit mono PCM WAV files into a folder.
 // The sounds are synthesised here, so the game ships no recorded audio of anyone else's.
+#include "core/GameFiles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -132,8 +134,11 @@ int main(int argc, char* argv[]) {
         const char* name;
         std::function<Samples()> make;
     } cues[] = {
-        {"blockchm.wav", RowCue}, {"blockhjl.wav", FourRowCue},     {"blockggl.wav", SpeedCue},
-        {"blockbsl.wav", GapCue}, {"blockjy.wav", CleanLandingCue},
+        {GameFiles::RowCue, RowCue},
+        {GameFiles::FourRowCue, FourRowCue},
+        {GameFiles::SpeedCue, SpeedCue},
+        {GameFiles::GapCue, GapCue},
+        {GameFiles::CleanLandingCue, CleanLandingCue},
     };
     for (const auto& cue : cues) {
         const std::string path = folder + "/" + cue.name;

@@ -18,7 +18,7 @@ start_display
 
 # The game in a folder of its own, with its data files and a ranking worth showing.
 cd "$work" || fail "no work folder"
-for file in help.txt blockchm.wav blockhjl.wav blockggl.wav blockbsl.wav blockjy.wav; do
+for file in $(cat "$build/data-files.txt"); do
     cp "$build/$file" . || fail "no $file in $build"
 done
 python3 - <<'PYTHON'

@@ -4,7 +4,7 @@
 #include "core/RandomSource.h"
 #include "engine/ItemTable.h"
 #include "engine/Playfield.h"
-#include "platform/ImageSurface.h"
+#include "windowing/ImageSurface.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // widget that only asks for a repaint, measured side by side in one run.
 #include "PaintCounter.h"
 #include "app/GameWindows.h"
+#include "core/SoundPlayer.h"
 #include "platform/ClockRandom.h"
-#include "platform/Sound.h"
-#include "platform/SurfaceWidget.h"
 #include "single/Block1.h"
+#include "windowing/SurfaceWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,7 +21,7 @@
 namespace {
 class Silence : public SoundPlayer {
 public:
-    void Play(const QString&, SoundMode) override {}
+    void Play(const std::string&, SoundMode) override {}
 };
 
 class BareWidget : public QWidget {

@@ -8,10 +8,10 @@
 #include "PaintCounter.h"
 #include "app/GameWindows.h"
 #include "platform/ClockRandom.h"
-#include "platform/Sound.h"
-#include "platform/SurfaceWidget.h"
 #include "single/Block1.h"
+#include "sound/Sound.h"
 #include "support/PulseRig.h"
+#include "windowing/SurfaceWidget.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,11 +28,11 @@ namespace {
 class SwitchedSound : public SoundPlayer {
 public:
     explicit SwitchedSound(SoundPlayer& real) : m_real(real) {}
-    void Play(const QString& fileName, SoundMode mode) override {
+    void Play(const std::string& fileName, SoundMode mode) override {
         if (On)
             m_real.Play(fileName, mode);
     }
-    void Prepare(const QStringList& fileNames) override {
+    void Prepare(const std::vector<std::string>& fileNames) override {
         if (On)
             m_real.Prepare(fileNames);
     }
@@ -52,7 +52,7 @@ Run PressesAfterACue(Block1& window, SoundPlayer& sound) {
     window.Game().Start();
     QApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the device opens meanwhile
-    sound.Play(QStringLiteral("blockbsl.wav"), SoundMode::Async);
+    sound.Play("blockbsl.wav", SoundMode::Async);
     const auto cue = Clock::now();
     PaintCounter counter(*window.GameArea());
     std::vector<double> all;

@@ -1,5 +1,7 @@
 #include "app/GameFolder.h"
 
+#include "core/GameFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,8 @@
 namespace {
 
 // The files whose presence makes a folder a game folder already.
-const QStringList GameFolderMarks = {QStringLiteral("record.sav"), QStringLiteral("help.txt")};
+const QStringList GameFolderMarks = {QString::fromLatin1(GameFiles::Record),
+                                     QString::fromLatin1(GameFiles::Help)};
 
 // True for an entry of that name, also a link whose target has gone.
 bool Present(const QString& path) {
@@ -22,15 +25,16 @@ bool Present(const QString& path) {
 QString InstalledDataFolder() {
     const QString folder = QDir(QCoreApplication::applicationDirPath())
                                .filePath(QStringLiteral(PELMORA_DATA_FROM_PROGRAM));
-    return QFileInfo::exists(QDir(folder).filePath(QStringLiteral("help.txt")))
+    return QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(GameFiles::Help)))
                ? QDir::cleanPath(folder)
                : QString();
 }
 
 QStringList InstalledDataFiles() {
-    return {QStringLiteral("help.txt"),     QStringLiteral("blockchm.wav"),
-            QStringLiteral("blockhjl.wav"), QStringLiteral("blockggl.wav"),
-            QStringLiteral("blockbsl.wav"), QStringLiteral("blockjy.wav")};
+    QStringList files{QString::fromLatin1(GameFiles::Help)};
+    for (const char* cue : GameFiles::Cues)
+        files.append(QString::fromLatin1(cue));
+    return files;
 }
 
 QString ChooseGameFolder(const QString& startFolder) {

@@ -3,12 +3,11 @@
 #include "duo/Block2.h"
 #include "engine/ItemTable.h"
 #include "platform/ClockRandom.h"
-#include "platform/Fonts.h"
-#include "platform/ProgramIcon.h"
-#include "platform/Sound.h"
-#include "platform/WindowPlacement.h"
 #include "settings/ModBlock.h"
 #include "single/Block1.h"
+#include "sound/Sound.h"
+#include "windowing/Appearance.h"
+#include "windowing/WindowPlacement.h"
 
 #include <QApplication>
 

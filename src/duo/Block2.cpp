@@ -4,10 +4,10 @@
 
 #include "info/FrmAbout.h"
 #include "platform/ClockRandom.h"
-#include "platform/Dialogs.h"
-#include "platform/SurfaceWidget.h"
-#include "platform/WindowPlacement.h"
 #include "settings/FrmOption.h"
+#include "windowing/Dialogs.h"
+#include "windowing/SurfaceWidget.h"
+#include "windowing/WindowPlacement.h"
 
 #include <QCoreApplication>
 

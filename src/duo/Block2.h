@@ -1,7 +1,7 @@
 #pragma once
 
 #include "duo/DuoGame.h"
-#include "platform/GameWindow.h"
+#include "windowing/GameWindow.h"
 
 #include <array>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "duo/DuoGame.h"
 
 #include "core/RandomSource.h"
-#include "platform/KeyCodes.h"
+#include "engine/KeyCodes.h"
 #include "settings/ModBlock.h"
 
 namespace {

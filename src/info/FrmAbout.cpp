@@ -1,7 +1,7 @@
 #include "info/FrmAbout.h"
 
-#include "platform/Fonts.h"
-#include "platform/Forms.h"
+#include "windowing/Appearance.h"
+#include "windowing/Forms.h"
 
 #include "ui_FrmAbout.h"
 

@@ -1,9 +1,10 @@
 #include "info/FrmHelp.h"
 
-#include "platform/Fonts.h"
-#include "platform/Forms.h"
-#include "platform/Gbk.h"
-#include "platform/TextFile.h"
+#include "core/GameFiles.h"
+#include "files/Gbk.h"
+#include "files/TextFile.h"
+#include "windowing/Appearance.h"
+#include "windowing/Forms.h"
 
 #include "ui_FrmHelp.h"
 
@@ -65,7 +66,7 @@ void FrmHelp::Load() {
     SetUpFixedWindow(*this);
     // A missing or unreadable file reads as no lines, so the box stays empty.
     TextFile file;
-    file.Open(QStringLiteral("help.txt"));
+    file.Open(QString::fromLatin1(GameFiles::Help));
     QString text;
     while (!file.AtEnd()) {
         text += DecodeGbk(file.ReadLine());

@@ -1,8 +1,8 @@
 #include "scores/FrmPhb.h"
 
-#include "platform/Fonts.h"
-#include "platform/Forms.h"
 #include "ui_FrmPhb.h"
+#include "windowing/Appearance.h"
+#include "windowing/Forms.h"
 
 FrmPhb::FrmPhb(QWidget* parent)
     : QWidget(parent, FixedWindowFlags()), m_ui(std::make_unique<Ui::FrmPhb>()) {

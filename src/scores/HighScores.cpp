@@ -1,7 +1,7 @@
 #include "scores/HighScores.h"
 
-#include "platform/Dates.h"
-#include "platform/Gbk.h"
+#include "files/Dates.h"
+#include "files/Gbk.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/RecordFile.h"
+#include "core/GameFiles.h"
+#include "files/RecordFile.h"
 
 #include <QString>
 
@@ -9,7 +10,7 @@
 #include <functional>
 
 // The high-score file, in the working directory.
-inline const QString RecordFileName = QStringLiteral("record.sav");
+inline const QString RecordFileName = QString::fromLatin1(GameFiles::Record);
 constexpr int PlaceCount = 5;
 // Characters of a name in memory, and bytes of its code page 936 form in the file.
 constexpr int NameLength = 10;

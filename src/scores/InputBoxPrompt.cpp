@@ -1,6 +1,6 @@
 #include "scores/InputBoxPrompt.h"
 
-#include "platform/Dialogs.h"
+#include "windowing/Dialogs.h"
 
 NamePrompt InputBoxPrompt(QWidget* parent) {
     return [parent](const QString& prompt, const QString& title, const QString& defaultText) {

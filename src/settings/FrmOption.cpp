@@ -3,12 +3,11 @@
 #include "ui_FrmOption.h"
 
 #include "core/Palette.h"
-#include "platform/Fonts.h"
-#include "platform/Forms.h"
-#include "platform/FrameStyle.h"
 #include "platform/GameTimer.h"
-#include "platform/SurfaceWidget.h"
 #include "settings/ModBlock.h"
+#include "windowing/Appearance.h"
+#include "windowing/Forms.h"
+#include "windowing/SurfaceWidget.h"
 
 #include <QPointer>
 

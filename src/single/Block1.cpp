@@ -4,13 +4,13 @@
 
 #include "info/FrmAbout.h"
 #include "info/FrmHelp.h"
-#include "platform/Dialogs.h"
-#include "platform/SurfaceWidget.h"
-#include "platform/WindowPlacement.h"
 #include "scores/FrmPhb.h"
 #include "scores/HighScores.h"
 #include "scores/InputBoxPrompt.h"
 #include "settings/FrmOption.h"
+#include "windowing/Dialogs.h"
+#include "windowing/SurfaceWidget.h"
+#include "windowing/WindowPlacement.h"
 
 #include <QCoreApplication>
 

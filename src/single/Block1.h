@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GameWindow.h"
 #include "single/SingleGame.h"
+#include "windowing/GameWindow.h"
 
 #include <memory>
 

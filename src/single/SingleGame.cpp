@@ -1,9 +1,9 @@
 #include "single/SingleGame.h"
 
+#include "core/GameFiles.h"
 #include "core/Palette.h"
 #include "core/RandomSource.h"
-#include "platform/KeyCodes.h"
-#include "platform/Sound.h"
+#include "engine/KeyCodes.h"
 #include "settings/ModBlock.h"
 
 #include <algorithm>
@@ -11,14 +11,6 @@
 namespace {
 // Speed 9 is the last speed whose formula still gives a positive interval.
 constexpr int FastestSpeed = 9;
-
-// The five cues: a full row, four rows at once, a speed rise, a lock over a gap, and now
-// and then a clean landing.
-constexpr char RowCue[] = "blockchm.wav";
-constexpr char FourRowCue[] = "blockhjl.wav";
-constexpr char SpeedCue[] = "blockggl.wav";
-constexpr char GapCue[] = "blockbsl.wav";
-constexpr char CleanLandingCue[] = "blockjy.wav";
 
 // The keys of the one player; Down is the fast drop.
 constexpr KeyBinding KeyTable[] = {
@@ -47,7 +39,7 @@ int SingleGame::FallInterval() const {
 void SingleGame::Play(const char* fileName, SoundMode mode) {
     if (mode == SoundMode::Sync)
         m_window.ShowDrawing();
-    m_sound.Play(QString::fromLatin1(fileName), mode);
+    m_sound.Play(fileName, mode);
 }
 
 void SingleGame::ShowHsFs() {
@@ -58,7 +50,7 @@ void SingleGame::ShowHsFs() {
 void SingleGame::Start() {
     // The sound device and the cues get ready while the game sets up, so that neither the
     // first lock nor the first row waits for them.
-    m_sound.Prepare({RowCue, FourRowCue, SpeedCue, GapCue, CleanLandingCue});
+    m_sound.Prepare({GameFiles::Cues.begin(), GameFiles::Cues.end()});
     m_field.InitData();
     m_field.DrawFrame();
     m_window.ShowLabel(GameLabel::LabNext);
@@ -97,24 +89,24 @@ void SingleGame::Tick() {
 
 void SingleGame::LockCue() {
     if (m_field.TestBad() != 0) {
-        Play(GapCue, SoundMode::Async);
+        Play(GameFiles::GapCue, SoundMode::Async);
     } else {
         const float r = m_random.Next();
         if (r * 10.0f > 8.0f)
-            Play(CleanLandingCue, SoundMode::Async);
+            Play(GameFiles::CleanLandingCue, SoundMode::Async);
     }
 }
 
 void SingleGame::ClearLine() {
     const int tenThousands = m_field.Score / 10000;
-    const int rows = m_field.ClearLine([this] { Play(RowCue, SoundMode::Sync); });
+    const int rows = m_field.ClearLine([this] { Play(GameFiles::RowCue, SoundMode::Sync); });
     if (rows == 4)
-        Play(FourRowCue, SoundMode::Sync);
+        Play(GameFiles::FourRowCue, SoundMode::Sync);
     ShowHsFs();
     const int rise = m_field.Score / 10000 - tenThousands;
     ModBlock::Speed += rise;
     if (rise == 1)
-        Play(SpeedCue, SoundMode::Async);
+        Play(GameFiles::SpeedCue, SoundMode::Async);
     m_window.SetCaption(GameLabel::LabShowSpeed, QString::number(ModBlock::Speed));
     // This also ends a fast drop: the next item falls at the speed's own pace.
     Timer1.SetInterval(FallInterval());

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/SoundPlayer.h"
 #include "engine/FallCycle.h"
 #include "engine/Playfield.h"
 #include "platform/GameTimer.h"
-#include "platform/Sound.h"
 
 #include <QString>
 

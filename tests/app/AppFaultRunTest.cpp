@@ -6,8 +6,9 @@
 // own with its own sound set-up. The program runs as an ordinary user, not as root, so that
 // read-only files and folders are read-only.
 #include "app/GameWindows.h"
-#include "platform/Sound.h"
+#include "core/GameFiles.h"
 #include "single/Block1.h"
+#include "sound/Sound.h"
 #include "support/RecordBytes.h"
 #include "support/ScriptedRandom.h"
 #include "support/Windows.h"
@@ -37,8 +38,7 @@
 
 namespace {
 
-const char* const Cues[] = {"blockchm.wav", "blockhjl.wav", "blockggl.wav", "blockbsl.wav",
-                            "blockjy.wav"};
+constexpr auto& Cues = GameFiles::Cues;
 
 QByteArray RandomBytes(qsizetype size, quint32 seed) {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -181,9 +181,8 @@ const FaultRun Runs[] = {
     // for an impossible amount of memory, which the program must survive.
     {"WavsWithASixMegahertzRate",
      [] {
-         const QByteArray wav = ReadFile(
-             QStringLiteral(PELMORA_SOURCE_DIR
-                            "/tests/platform/fuzz-regressions/fuzz_cue/rate-six-megahertz.wav"));
+         const QByteArray wav = ReadFile(QStringLiteral(
+             PELMORA_SOURCE_DIR "/tests/sound/fuzz-regressions/fuzz_cue/rate-six-megahertz.wav"));
          ASSERT_FALSE(wav.isEmpty());
          for (const char* cue : Cues)
              WriteFile(cue, wav);
@@ -214,8 +213,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_oldDir = QDir::currentPath();
-        for (const QString name : {"help.txt", "blockchm.wav", "blockhjl.wav", "blockggl.wav",
-                                   "blockbsl.wav", "blockjy.wav"})
+        QStringList names{QString::fromLatin1(GameFiles::Help)};
+        for (const char* cue : Cues)
+            names.append(QString::fromLatin1(cue));
+        for (const QString& name : names)
             ASSERT_TRUE(
                 QFile::copy(QStringLiteral(PELMORA_DATA_DIR "/") + name, m_dir.filePath(name)))
                 << name.toStdString();

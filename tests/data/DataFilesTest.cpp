@@ -1,6 +1,7 @@
 // The data files the build puts beside the game: five short, distinct cues the platform can
 // play, and a help text in code page 936 with CR LF line ends.
-#include "platform/Gbk.h"
+#include "core/GameFiles.h"
+#include "files/Gbk.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -51,11 +52,11 @@ TEST(DataFiles, CuesAreShortDistinctPcmSounds) {
         double longest; // seconds
     };
     // The row cue holds the game once per row and the four-row cue once per such lock.
-    const Cue cues[] = {{.name = "blockchm.wav", .longest = 0.25},
-                        {.name = "blockhjl.wav", .longest = 1.0},
-                        {.name = "blockggl.wav", .longest = 1.0},
-                        {.name = "blockbsl.wav", .longest = 1.0},
-                        {.name = "blockjy.wav", .longest = 1.0}};
+    const Cue cues[] = {{.name = GameFiles::RowCue, .longest = 0.25},
+                        {.name = GameFiles::FourRowCue, .longest = 1.0},
+                        {.name = GameFiles::SpeedCue, .longest = 1.0},
+                        {.name = GameFiles::GapCue, .longest = 1.0},
+                        {.name = GameFiles::CleanLandingCue, .longest = 1.0}};
     QSet<QByteArray> seen;
     for (const Cue& cue : cues) {
         SCOPED_TRACE(cue.name);
@@ -69,7 +70,7 @@ TEST(DataFiles, CuesAreShortDistinctPcmSounds) {
 }
 
 TEST(DataFiles, HelpTextIsChineseInCodePage936WithCrLf) {
-    const QByteArray help = ReadRunFile("help.txt");
+    const QByteArray help = ReadRunFile(GameFiles::Help);
     ASSERT_FALSE(help.isEmpty());
     EXPECT_TRUE(help.endsWith("\r\n"));
     for (qsizetype i = 0; i < help.size(); ++i) {

@@ -1,10 +1,10 @@
 #include "duo/Block2.h"
 #include "engine/BlockDrawing.h"
 #include "engine/ItemTable.h"
-#include "platform/SurfaceWidget.h"
 #include "settings/ModBlock.h"
 #include "support/ScriptedRandom.h"
 #include "support/Windows.h"
+#include "windowing/SurfaceWidget.h"
 
 #include <QAbstractButton>
 #include <QAction>

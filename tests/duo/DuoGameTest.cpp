@@ -1,7 +1,7 @@
 #include "duo/DuoRig.h"
 
 #include "engine/BlockDrawing.h"
-#include "platform/KeyCodes.h"
+#include "engine/KeyCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "duo/DuoGame.h"
 #include "engine/ItemTable.h"
 #include "engine/Playfield.h"
-#include "platform/ImageSurface.h"
 #include "settings/ModBlock.h"
 #include "support/ScriptedRandom.h"
+#include "windowing/ImageSurface.h"
 
 #include <map>
 #include <string>

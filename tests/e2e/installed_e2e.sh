@@ -15,10 +15,9 @@ need_tools Xvfb openbox xdotool xprop xwininfo import compare identify gzip cmp 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 game=$prefix/games/pelmora
-for file in games/pelmora \
-    share/games/pelmora/help.txt share/games/pelmora/blockchm.wav \
-    share/games/pelmora/blockhjl.wav share/games/pelmora/blockggl.wav \
-    share/games/pelmora/blockbsl.wav share/games/pelmora/blockjy.wav \
+# The game's data files, as the build lists them.
+data_files=$(cat "$build/data-files.txt") || fail "no data-files.txt in $build"
+for file in games/pelmora $(for d in $data_files; do echo "share/games/pelmora/$d"; done) \
     share/applications/pelmora.desktop share/metainfo/org.example.Pelmora.metainfo.xml \
     share/icons/hicolor/scalable/apps/pelmora.svg share/icons/hicolor/48x48/apps/pelmora.png \
     share/icons/hicolor/64x64/apps/pelmora.png share/icons/hicolor/128x128/apps/pelmora.png \
@@ -76,7 +75,7 @@ wait "$pid" 2>/dev/null
 mkdir "$work/empty"
 run_game fresh "$work/empty"
 folder=$work/data-fresh/pelmora
-for file in help.txt blockchm.wav blockhjl.wav blockggl.wav blockbsl.wav blockjy.wav; do
+for file in $data_files; do
     cmp -s "$folder/$file" "$prefix/share/games/pelmora/$file" || fail "fresh: $file missing in $folder"
 done
 [ "$(pixels_differing "$work/help-own.png" "$work/help-fresh.png")" -gt 200 ] ||

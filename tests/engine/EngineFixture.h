@@ -3,9 +3,9 @@
 #include "core/Palette.h"
 #include "engine/ItemTable.h"
 #include "engine/Playfield.h"
-#include "platform/ImageSurface.h"
 #include "support/Boards.h"
 #include "support/ScriptedRandom.h"
+#include "windowing/ImageSurface.h"
 
 // One playfield with its two surfaces, the single-player sizes, and a fill colour that a
 // test may change between blocks.

@@ -1,6 +1,6 @@
 #include "scores/ScoresSupport.h"
 
-#include "platform/Dates.h"
+#include "files/Dates.h"
 #include "scores/HighScores.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "core/Palette.h"
-#include "platform/SurfaceWidget.h"
 #include "settings/FrmOption.h"
 #include "settings/ModBlock.h"
 #include "support/Windows.h"
+#include "windowing/SurfaceWidget.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,11 +2,11 @@
 #include "core/Palette.h"
 #include "engine/BlockDrawing.h"
 #include "engine/ItemTable.h"
-#include "platform/SurfaceWidget.h"
 #include "settings/ModBlock.h"
 #include "support/ScriptedRandom.h"
 #include "support/Windows.h"
 #include "support/WorkingDirectory.h"
+#include "windowing/SurfaceWidget.h"
 
 #include <QAbstractButton>
 #include <QAction>

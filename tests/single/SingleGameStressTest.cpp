@@ -3,7 +3,7 @@
 #include "single/SingleRig.h"
 #include "support/FieldChecks.h"
 
-#include "platform/KeyCodes.h"
+#include "engine/KeyCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/Palette.h"
 #include "engine/BlockDrawing.h"
-#include "platform/KeyCodes.h"
+#include "engine/KeyCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 #include "support/Boards.h"
 #include "support/LoggingSurface.h"
 
+#include "core/SoundPlayer.h"
 #include "engine/ItemTable.h"
 #include "engine/Playfield.h"
-#include "platform/ImageSurface.h"
-#include "platform/Sound.h"
 #include "settings/ModBlock.h"
 #include "single/SingleGame.h"
 #include "support/ScriptedRandom.h"
+#include "windowing/ImageSurface.h"
 
 #include <map>
 #include <set>
@@ -44,16 +44,14 @@ public:
         m_log.push_back("FrmPhb");
     }
     void ShowDrawing() override { m_log.push_back("ShowDrawing"); }
-    void Play(const QString& fileName, SoundMode mode) override {
-        const std::string entry =
-            fileName.toStdString() + (mode == SoundMode::Sync ? " Sync" : " Async");
+    void Play(const std::string& fileName, SoundMode mode) override {
+        const std::string entry = fileName + (mode == SoundMode::Sync ? " Sync" : " Async");
         Sounds.push_back(entry);
         m_log.push_back(entry);
     }
 
-    void Prepare(const QStringList& fileNames) override {
-        for (const QString& name : fileNames)
-            Prepared.insert(name.toStdString());
+    void Prepare(const std::vector<std::string>& fileNames) override {
+        Prepared.insert(fileNames.begin(), fileNames.end());
         m_log.push_back("Prepare");
     }
 

@@ -1,6 +1,6 @@
 // Window tests need an application object. They run on Qt's offscreen platform, also when
 // CTest only lists them, with the game's font substitutions as at start-up.
-#include "platform/Fonts.h"
+#include "windowing/Appearance.h"
 
 #include <QApplication>
 

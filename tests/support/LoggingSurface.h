@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ImageSurface.h"
+#include "windowing/ImageSurface.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Sound.h"
+#include "core/SoundPlayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +21,7 @@
 // A sound player for window tests: the cues are not what they test.
 class SilentSound : public SoundPlayer {
 public:
-    void Play(const QString&, SoundMode) override {}
+    void Play(const std::string&, SoundMode) override {}
 };
 
 // The shown top-level window with this title, or nullptr.

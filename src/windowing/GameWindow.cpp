@@ -1,0 +1,108 @@
+#include "windowing/GameWindow.h"
+
+#include "windowing/Forms.h"
+#include "windowing/SurfaceWidget.h"
+#include "windowing/VirtualKey.h"
+#include "windowing/X11WindowManager.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
+
+#include <algorithm>
+
+GameWindow::GameWindow(QWidget* parent) : QMainWindow(parent, CloseBoxWindowFlags()) {}
+
+void GameWindow::SetUpClientArea(QMenu* game, QMenu* help) {
+    // The menu items carry the names of the menus they open.
+    game->menuAction()->setObjectName(game->objectName());
+    help->menuAction()->setObjectName(help->objectName());
+
+    QWidget* client = centralWidget();
+    QPalette white = client->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    client->setPalette(white);
+
+    // The window is as big as its client area plus the menu bar, and no bigger.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+SurfaceWidget* GameWindow::AddSurface(const char* name, const QRect& place, Releases releases) {
+    auto* surface = new SurfaceWidget(place.width(), place.height(), centralWidget());
+    surface->setObjectName(QString::fromLatin1(name));
+    surface->move(place.topLeft());
+    if (m_surfaces.empty())
+        surface->setFocus();
+    else
+        setTabOrder(m_surfaces.back(), surface);
+    // Key preview: the window sees each key before the surface that has the focus.
+    surface->installEventFilter(this);
+    m_surfaces.push_back(surface);
+    if (releases == Releases::Passed)
+        m_releasing.push_back(surface);
+    return surface;
+}
+
+void GameWindow::SetSwitchWindows(std::function<void(int playerCount)> switchWindows) {
+    m_switchWindows = std::move(switchWindows);
+}
+
+void GameWindow::SwitchWindows(int playerCount) {
+    if (m_switchWindows)
+        m_switchWindows(playerCount);
+}
+
+void GameWindow::StopThen(QAction* command, std::function<void()> action) {
+    connect(command, &QAction::triggered, this, [this, action = std::move(action)] {
+        StopTimers();
+        if (action)
+            action();
+    });
+}
+
+bool GameWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int code = VirtualKey(*static_cast<QKeyEvent*>(event));
+        KeyDown(code);
+        return IsGameKey(code);
+    }
+    const bool releasing =
+        std::find(m_releasing.begin(), m_releasing.end(), watched) != m_releasing.end();
+    if (event->type() == QEvent::KeyRelease && releasing) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        const int code = VirtualKey(key);
+        if (IsRealRelease(key))
+            KeyUp(code);
+        return IsGameKey(code);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void GameWindow::keyPressEvent(QKeyEvent* event) {
+    // Keys sent to the window itself. A key a surface let through arrives here a second
+    // time, but only the game's own keys do anything, and those the surfaces keep.
+    KeyDown(VirtualKey(*event));
+    QMainWindow::keyPressEvent(event);
+}
+
+void GameWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (m_windowReleases == Releases::Passed && IsRealRelease(*event))
+        KeyUp(VirtualKey(*event));
+    QMainWindow::keyReleaseEvent(event);
+}
+
+void GameWindow::closeEvent(QCloseEvent* event) {
+    // Closing either game window ends the program at once, hidden windows and all.
+    event->accept();
+    StopTimers();
+    QCoreApplication::exit(0);
+}
+
+void GameWindow::setVisible(bool visible) {
+    if (visible && !isVisible())
+        KeepOffTaskbar(*this);
+    QMainWindow::setVisible(visible);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMargins>
+
+#include <optional>
+
+class QWidget;
+
+// The few requests a game window makes of an X11 window manager that Qt has no call for.
+// Off X11, or without a window manager that knows the request, they do nothing.
+
+// Sets the window state (_NET_WM_STATE) of a window that is not yet mapped to one atom, such
+// as "_NET_WM_STATE_SKIP_TASKBAR"; the window manager reads it when it maps the window.
+void SetWindowState(QWidget& window, const char* state);
+
+// The frame (left, top, right, bottom) the running window manager will put around the
+// window once it is mapped, asked of it beforehand. Nothing when no window manager answers.
+std::optional<QMargins> FrameExtentsBeforeMapping(QWidget& window);
+
+// Asks the window manager to give a top-level window no taskbar button. Call it before the
+// window is first shown; where the platform has no such request it does nothing.
+void KeepOffTaskbar(QWidget& window);
