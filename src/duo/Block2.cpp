@@ -38,11 +38,14 @@ Block2::Block2(std::unique_ptr<RandomSource> ownRandom, RandomSource* random, QW
         m_surfaces[i] = AddSurface(SurfaceNames[i], SurfacePlaces[i], Releases::Passed);
     SetWindowReleases(Releases::Passed);
 
-    m_labels = LabelTable<DuoLabel, 10>(
-        {m_ui->LabNext1, m_ui->LabScore1, m_ui->LabShowScore1, m_ui->Labline1, m_ui->LabShowLine1,
-         m_ui->LabNext2, m_ui->LabScore2, m_ui->LabShowScore2, m_ui->LabLine2, m_ui->LabShowLine2});
-    for (QLabel* label : m_labels.All())
-        label->hide();
+    m_labels = {
+        {{m_ui->LabNext1, m_ui->LabScore1, m_ui->LabShowScore1, m_ui->Labline1, m_ui->LabShowLine1},
+         {m_ui->LabNext2, m_ui->LabScore2, m_ui->LabShowScore2, m_ui->LabLine2,
+          m_ui->LabShowLine2}}};
+    for (const PlayerLabels& labels : m_labels)
+        for (QLabel* label :
+             {labels.Next, labels.Score, labels.ShowScore, labels.Line, labels.ShowLine})
+            label->hide();
 
     // Loaded hidden, the window takes its size at once: it is centred by it.
     adjustSize();
@@ -81,12 +84,19 @@ void Block2::SetMessageBox(std::function<void(const QString& text)> messageBox) 
     m_messageBox = std::move(messageBox);
 }
 
-void Block2::ShowLabel(DuoLabel label) {
-    Label(label)->show();
+void Block2::GameStarted() {
+    for (int player : {1, 2}) {
+        const PlayerLabels& labels = Labels(player);
+        for (QLabel* label :
+             {labels.Next, labels.Score, labels.ShowScore, labels.Line, labels.ShowLine})
+            label->show();
+        CountersChanged(player, {});
+    }
 }
 
-void Block2::SetCaption(DuoLabel label, const QString& text) {
-    Label(label)->setText(text);
+void Block2::CountersChanged(int player, const Counters& counters) {
+    Labels(player).ShowScore->setText(QString::number(counters.Score));
+    Labels(player).ShowLine->setText(QString::number(counters.LineCount));
 }
 
 void Block2::ShowMessage(const QString& text) {

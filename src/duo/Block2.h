@@ -32,7 +32,6 @@ public:
     DuoGame& Game() { return *m_game; }
     SurfaceWidget* GameArea(int player) const { return m_surfaces[player == 1 ? 0 : 2]; }
     SurfaceWidget* NextArea(int player) const { return m_surfaces[player == 1 ? 1 : 3]; }
-    QLabel* Label(DuoLabel label) const { return m_labels[label]; }
 
     // The game-over message; the modal message box unless replaced.
     void SetMessageBox(std::function<void(const QString& text)> messageBox);
@@ -42,19 +41,28 @@ private:
     void Load();
     void ConnectMenu();
 
-    void KeyDown(int virtualKey) override { m_game->KeyDown(virtualKey); }
-    void KeyUp(int virtualKey) override { m_game->KeyUp(virtualKey); }
-    bool IsGameKey(int virtualKey) const override { return DuoGame::IsGameKey(virtualKey); }
+    bool KeyDown(int virtualKey) override { return m_game->KeyDown(virtualKey); }
+    bool KeyUp(int virtualKey) override { return m_game->KeyUp(virtualKey); }
     void StopTimers() override;
 
-    void ShowLabel(DuoLabel label) override;
-    void SetCaption(DuoLabel label, const QString& text) override;
+    // One player's five labels, in the order the window names them.
+    struct PlayerLabels {
+        QLabel* Next;
+        QLabel* Score;
+        QLabel* ShowScore;
+        QLabel* Line;
+        QLabel* ShowLine;
+    };
+    const PlayerLabels& Labels(int player) const { return m_labels[player == 1 ? 0 : 1]; }
+
+    void GameStarted() override;
+    void CountersChanged(int player, const Counters& counters) override;
     void ShowMessage(const QString& text) override;
 
     std::unique_ptr<Ui::Block2> m_ui;
     std::unique_ptr<RandomSource> m_ownRandom;
     std::array<SurfaceWidget*, 4> m_surfaces{}; // GameArea1, NextArea1, GameArea2, NextArea2
-    LabelTable<DuoLabel, 10> m_labels;
+    std::array<PlayerLabels, 2> m_labels{};
     std::unique_ptr<DuoGame> m_game;
     std::function<void(const QString&)> m_messageBox;
 };

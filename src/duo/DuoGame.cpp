@@ -50,25 +50,15 @@ int DuoGame::BaseInterval() const {
 
 void DuoGame::ShowHsFs(int player) {
     const Playfield& field = Field(player);
-    m_window.SetCaption(PlayerLabel(DuoLabel::LabShowLine1, player),
-                        QString::number(field.LineCount));
-    m_window.SetCaption(PlayerLabel(DuoLabel::LabShowScore1, player), QString::number(field.Score));
+    m_window.CountersChanged(player, {.Score = field.Score, .LineCount = field.LineCount});
 }
 
 void DuoGame::Start() {
     m_field1.InitData();
     m_field2.InitData();
-    for (int player : {1, 2}) {
-        Field(player).DrawFrame();
-        auto label = [player](DuoLabel player1Label) { return PlayerLabel(player1Label, player); };
-        m_window.ShowLabel(label(DuoLabel::LabNext1));
-        m_window.ShowLabel(label(DuoLabel::LabScore1));
-        m_window.ShowLabel(label(DuoLabel::LabShowScore1));
-        m_window.SetCaption(label(DuoLabel::LabShowScore1), QStringLiteral("0"));
-        m_window.ShowLabel(label(DuoLabel::Labline1));
-        m_window.ShowLabel(label(DuoLabel::LabShowLine1));
-        m_window.SetCaption(label(DuoLabel::LabShowLine1), QStringLiteral("0"));
-    }
+    m_field1.DrawFrame();
+    m_field2.DrawFrame();
+    m_window.GameStarted();
     m_field1.DrawBack();
     m_field2.DrawBack();
     m_random.Reseed();
@@ -128,16 +118,16 @@ void DuoGame::Attack(std::int32_t& counter, int price, Playfield& opponent) {
     }
 }
 
-void DuoGame::KeyDown(int virtualKey) {
-    if (const KeyBinding* binding = BindingOf(KeyTable, virtualKey))
+bool DuoGame::KeyDown(int virtualKey) {
+    const KeyBinding* binding = BindingOf(KeyTable, virtualKey);
+    if (binding != nullptr)
         PressKey(*binding, Field(binding->Player), Timer(binding->Player));
+    return binding != nullptr;
 }
 
-void DuoGame::KeyUp(int virtualKey) {
-    if (const KeyBinding* binding = BindingOf(KeyTable, virtualKey))
+bool DuoGame::KeyUp(int virtualKey) {
+    const KeyBinding* binding = BindingOf(KeyTable, virtualKey);
+    if (binding != nullptr)
         ReleaseKey(*binding, Timer(binding->Player), BaseInterval());
-}
-
-bool DuoGame::IsGameKey(int virtualKey) {
-    return BindingOf(KeyTable, virtualKey) != nullptr;
+    return binding != nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Counters.h"
 #include "engine/FallCycle.h"
 #include "engine/Playfield.h"
 #include "platform/GameTimer.h"
@@ -9,36 +10,15 @@
 class RandomSource;
 class Surface;
 
-// The labels of the two-player window that the game shows and writes, five per player in
-// the same order, player 1's first.
-enum class DuoLabel {
-    LabNext1,
-    LabScore1,
-    LabShowScore1,
-    Labline1,
-    LabShowLine1,
-    LabNext2,
-    LabScore2,
-    LabShowScore2,
-    LabLine2,
-    LabShowLine2,
-};
-
-constexpr int DuoLabelsPerPlayer = 5;
-
-// Player p's label of the kind that player 1's label is.
-constexpr DuoLabel PlayerLabel(DuoLabel player1Label, int player) {
-    return static_cast<DuoLabel>(static_cast<int>(player1Label) +
-                                 DuoLabelsPerPlayer * (player - 1));
-}
-
 // What the match needs of its window besides the four drawing surfaces, so that the cycle
 // runs without any widget.
 class DuoGameWindow {
 public:
     virtual ~DuoGameWindow() = default;
-    virtual void ShowLabel(DuoLabel label) = 0;
-    virtual void SetCaption(DuoLabel label, const QString& text) = 0;
+    // A new match: the window shows both players' captions and counters at nought.
+    virtual void GameStarted() = 0;
+    // Player p's points and rows.
+    virtual void CountersChanged(int player, const Counters& counters) = 0;
     // The modal game-over message with its one OK button.
     virtual void ShowMessage(const QString& text) = 0;
 };
@@ -62,15 +42,15 @@ public:
     void Start();
     // One tick of player p's timer: the item falls one row or locks.
     void Tick(int player);
-    // A key press or release that the window saw, as a virtual-key code.
-    void KeyDown(int virtualKey);
-    void KeyUp(int virtualKey);
-    // True for the eight keys of the two players.
-    static bool IsGameKey(int virtualKey);
+    // A key press or release that the window saw, as a virtual-key code; true when it is
+    // one of the eight keys of the two players, which the window then keeps to itself.
+    bool KeyDown(int virtualKey);
+    bool KeyUp(int virtualKey);
 
     // The one fall interval of both players; before the first start it is the timers'
     // designed interval, so that releasing a fast-drop key never leaves an interval of 0.
     int BaseInterval() const;
+    // Shows player p's counters as they stand.
     void ShowHsFs(int player);
 
     Playfield& Field(int player) { return player == 1 ? m_field1 : m_field2; }

@@ -28,12 +28,10 @@ Block1::Block1(SoundPlayer& sound, RandomSource& random, QWidget* parent)
     m_gameArea = AddSurface("GameArea", GameAreaPlace, Releases::Passed);
     m_nextArea = AddSurface("NextArea", NextAreaPlace, Releases::Kept);
 
-    m_labels = LabelTable<GameLabel, 9>(
-        {m_ui->LabNext, m_ui->Labscore, m_ui->LabShowScore, m_ui->Labline, m_ui->LabShowLine,
-         m_ui->LabSpeed, m_ui->LabShowSpeed, m_ui->LabStartLine, m_ui->LabShowStartLine});
-    for (QLabel* label : m_labels.All())
-        if (label != m_ui->LabShowSpeed && label != m_ui->LabShowStartLine)
-            label->hide();
+    // Before the first game only the speed and the start level show, without their captions.
+    for (QLabel* label : {m_ui->LabNext, m_ui->Labscore, m_ui->LabShowScore, m_ui->Labline,
+                          m_ui->LabShowLine, m_ui->LabSpeed, m_ui->LabStartLine})
+        label->hide();
 
     SingleGameWindow& asGameWindow = *this;
     m_game = std::make_unique<SingleGame>(asGameWindow, *m_gameArea, *m_nextArea, sound, random);
@@ -66,20 +64,25 @@ void Block1::ShowDrawing() {
     m_nextArea->repaint();
 }
 
-void Block1::ShowLabel(GameLabel label) {
-    Label(label)->show();
+void Block1::GameStarted(const Counters& counters, int startLine) {
+    for (QLabel* label : {m_ui->LabNext, m_ui->Labscore, m_ui->LabShowScore, m_ui->Labline,
+                          m_ui->LabShowLine, m_ui->LabSpeed, m_ui->LabStartLine})
+        label->show();
+    CountersChanged(counters);
+    m_ui->LabShowStartLine->setText(QString::number(startLine));
 }
 
-void Block1::SetCaption(GameLabel label, const QString& text) {
-    Label(label)->setText(text);
+void Block1::CountersChanged(const Counters& counters) {
+    m_ui->LabShowScore->setText(QString::number(counters.Score));
+    m_ui->LabShowLine->setText(QString::number(counters.LineCount));
+    m_ui->LabShowSpeed->setText(QString::number(counters.Speed));
 }
 
-void Block1::SaveRecord() {
-    const Playfield& field = m_game->Field();
-    const FileError error = ::SaveRecord(field.LineCount, field.Score, InputBoxPrompt(this));
+void Block1::SaveRecord(int lineCount, int score) {
+    const FileError error = ::SaveRecord(lineCount, score, InputBoxPrompt(this));
     // A result that could not be stored is said, not silently dropped.
     if (error != FileError::None)
-        MessageBox(this, UnsavedResultText(field.Score, error));
+        MessageBox(this, UnsavedResultText(score, error));
 }
 
 void Block1::ShowFrmPhb() {

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-class QLabel;
 class RandomSource;
 class SoundPlayer;
 class SurfaceWidget;
@@ -28,7 +27,6 @@ public:
     SingleGame& Game() { return *m_game; }
     SurfaceWidget* GameArea() const { return m_gameArea; }
     SurfaceWidget* NextArea() const { return m_nextArea; }
-    QLabel* Label(GameLabel label) const { return m_labels[label]; }
 
     // The load's centring: the middle of the screen by the window's outer size.
     void CentreOnScreen();
@@ -36,20 +34,18 @@ public:
 private:
     void ConnectMenu();
 
-    void KeyDown(int virtualKey) override { m_game->KeyDown(virtualKey); }
-    void KeyUp(int virtualKey) override { m_game->KeyUp(virtualKey); }
-    bool IsGameKey(int virtualKey) const override { return SingleGame::IsGameKey(virtualKey); }
+    bool KeyDown(int virtualKey) override { return m_game->KeyDown(virtualKey); }
+    bool KeyUp(int virtualKey) override { return m_game->KeyUp(virtualKey); }
     void StopTimers() override;
 
-    void ShowLabel(GameLabel label) override;
-    void SetCaption(GameLabel label, const QString& text) override;
-    void SaveRecord() override;
+    void GameStarted(const Counters& counters, int startLine) override;
+    void CountersChanged(const Counters& counters) override;
+    void SaveRecord(int lineCount, int score) override;
     void ShowFrmPhb() override;
     void ShowDrawing() override;
 
     std::unique_ptr<Ui::Block1> m_ui;
     SurfaceWidget* m_gameArea = nullptr;
     SurfaceWidget* m_nextArea = nullptr;
-    LabelTable<GameLabel, 9> m_labels;
     std::unique_ptr<SingleGame> m_game;
 };

@@ -43,8 +43,8 @@ void SingleGame::Play(const char* fileName, SoundMode mode) {
 }
 
 void SingleGame::ShowHsFs() {
-    m_window.SetCaption(GameLabel::LabShowLine, QString::number(m_field.LineCount));
-    m_window.SetCaption(GameLabel::LabShowScore, QString::number(m_field.Score));
+    m_window.CountersChanged(
+        {.Score = m_field.Score, .LineCount = m_field.LineCount, .Speed = ModBlock::Speed});
 }
 
 void SingleGame::Start() {
@@ -53,17 +53,8 @@ void SingleGame::Start() {
     m_sound.Prepare({GameFiles::Cues.begin(), GameFiles::Cues.end()});
     m_field.InitData();
     m_field.DrawFrame();
-    m_window.ShowLabel(GameLabel::LabNext);
-    m_window.ShowLabel(GameLabel::Labscore);
-    m_window.ShowLabel(GameLabel::LabShowScore);
-    m_window.SetCaption(GameLabel::LabShowScore, QStringLiteral("0"));
-    m_window.ShowLabel(GameLabel::Labline);
-    m_window.ShowLabel(GameLabel::LabShowLine);
-    m_window.SetCaption(GameLabel::LabShowLine, QStringLiteral("0"));
-    m_window.ShowLabel(GameLabel::LabSpeed);
-    m_window.SetCaption(GameLabel::LabShowSpeed, QString::number(ModBlock::Speed));
-    m_window.ShowLabel(GameLabel::LabStartLine);
-    m_window.SetCaption(GameLabel::LabShowStartLine, QString::number(ModBlock::StartLine));
+    m_window.GameStarted({.Score = 0, .LineCount = 0, .Speed = ModBlock::Speed},
+                         ModBlock::StartLine);
     m_random.Reseed();
     m_field.SetStartLine(ModBlock::StartLine);
     m_field.DrawBack();
@@ -82,7 +73,7 @@ void SingleGame::Start() {
 void SingleGame::Tick() {
     const FallHooks hooks{.Locked = [this] { LockCue(); }, .ClearRows = [this] { ClearLine(); }};
     if (FallTick(m_field, Timer1, hooks) == FallResult::GameOver) {
-        m_window.SaveRecord();
+        m_window.SaveRecord(m_field.LineCount, m_field.Score);
         m_window.ShowFrmPhb();
     }
 }
@@ -102,26 +93,26 @@ void SingleGame::ClearLine() {
     const int rows = m_field.ClearLine([this] { Play(GameFiles::RowCue, SoundMode::Sync); });
     if (rows == 4)
         Play(GameFiles::FourRowCue, SoundMode::Sync);
-    ShowHsFs();
     const int rise = m_field.Score / 10000 - tenThousands;
     ModBlock::Speed += rise;
     if (rise == 1)
         Play(GameFiles::SpeedCue, SoundMode::Async);
-    m_window.SetCaption(GameLabel::LabShowSpeed, QString::number(ModBlock::Speed));
+    // The rows, the points and the speed reach the screen together when the tick is over.
+    ShowHsFs();
     // This also ends a fast drop: the next item falls at the speed's own pace.
     Timer1.SetInterval(FallInterval());
 }
 
-void SingleGame::KeyDown(int virtualKey) {
-    if (const KeyBinding* binding = BindingOf(KeyTable, virtualKey))
+bool SingleGame::KeyDown(int virtualKey) {
+    const KeyBinding* binding = BindingOf(KeyTable, virtualKey);
+    if (binding != nullptr)
         PressKey(*binding, m_field, Timer1);
+    return binding != nullptr;
 }
 
-void SingleGame::KeyUp(int virtualKey) {
-    if (const KeyBinding* binding = BindingOf(KeyTable, virtualKey))
+bool SingleGame::KeyUp(int virtualKey) {
+    const KeyBinding* binding = BindingOf(KeyTable, virtualKey);
+    if (binding != nullptr)
         ReleaseKey(*binding, Timer1, FallInterval());
-}
-
-bool SingleGame::IsGameKey(int virtualKey) {
-    return BindingOf(KeyTable, virtualKey) != nullptr;
+    return binding != nullptr;
 }

@@ -1,37 +1,24 @@
 #pragma once
 
 #include "core/SoundPlayer.h"
+#include "engine/Counters.h"
 #include "engine/FallCycle.h"
 #include "engine/Playfield.h"
 #include "platform/GameTimer.h"
 
-#include <QString>
-
 class RandomSource;
 class Surface;
 
-// The labels of the single-player window that the game writes.
-enum class GameLabel {
-    LabNext,
-    Labscore,
-    LabShowScore,
-    Labline,
-    LabShowLine,
-    LabSpeed,
-    LabShowSpeed,
-    LabStartLine,
-    LabShowStartLine,
-};
-
 // What the game needs of its window besides the two drawing surfaces, so that the cycle
-// runs without any widget.
+// runs without any widget. The window decides how it shows what it is told.
 class SingleGameWindow {
 public:
     virtual ~SingleGameWindow() = default;
-    virtual void ShowLabel(GameLabel label) = 0;
-    virtual void SetCaption(GameLabel label, const QString& text) = 0;
+    // A new game: the window shows its captions, the counters and the start level.
+    virtual void GameStarted(const Counters& counters, int startLine) = 0;
+    virtual void CountersChanged(const Counters& counters) = 0;
     // The high-score entry of the game just ended; it may ask for a name.
-    virtual void SaveRecord() = 0;
+    virtual void SaveRecord(int lineCount, int score) = 0;
     // The ranking window, shown without blocking.
     virtual void ShowFrmPhb() = 0;
     // Puts what has been drawn on the screen at once: a cue that plays to its end holds the
@@ -52,17 +39,17 @@ public:
     void Start();
     // One tick of Timer1: the item falls one row or locks.
     void Tick();
-    // A key press that the window saw, as a virtual-key code.
-    void KeyDown(int virtualKey);
-    // A key release that reached the playfield surface.
-    void KeyUp(int virtualKey);
-    // True for the four keys of the game.
-    static bool IsGameKey(int virtualKey);
+    // A key press that the window saw, as a virtual-key code; true when it is one of the
+    // four keys of the game, which the window then keeps to itself.
+    bool KeyDown(int virtualKey);
+    // A key release that reached the playfield surface; true for the game's keys.
+    bool KeyUp(int virtualKey);
 
     // The fall interval of the current speed. From speed 10 on it stays at the speed-9
     // interval, since the formula would give 0 or less and the game would stop falling.
     // Before the first start it is the timer's designed interval.
     int FallInterval() const;
+    // Shows the counters as they stand.
     void ShowHsFs();
 
     Playfield& Field() { return m_field; }

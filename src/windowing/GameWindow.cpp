@@ -38,7 +38,7 @@ SurfaceWidget* GameWindow::AddSurface(const char* name, const QRect& place, Rele
         surface->setFocus();
     else
         setTabOrder(m_surfaces.back(), surface);
-    // Key preview: the window sees each key before the surface that has the focus.
+    // The window sees the surface's releases first, to pass them on or keep them.
     surface->installEventFilter(this);
     m_surfaces.push_back(surface);
     if (releases == Releases::Passed)
@@ -64,34 +64,35 @@ void GameWindow::StopThen(QAction* command, std::function<void()> action) {
 }
 
 bool GameWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int code = VirtualKey(*static_cast<QKeyEvent*>(event));
-        KeyDown(code);
-        return IsGameKey(code);
-    }
-    const bool releasing =
-        std::find(m_releasing.begin(), m_releasing.end(), watched) != m_releasing.end();
-    if (event->type() == QEvent::KeyRelease && releasing) {
+    // A surface handles no key, so every press goes on to the window, which offers it to
+    // the game once. A release stops at the surface: it reaches the game only from the
+    // surfaces whose form passes releases on.
+    const auto surface = std::find(m_surfaces.begin(), m_surfaces.end(), watched);
+    if (event->type() == QEvent::KeyRelease && surface != m_surfaces.end()) {
         const auto& key = *static_cast<QKeyEvent*>(event);
-        const int code = VirtualKey(key);
-        if (IsRealRelease(key))
-            KeyUp(code);
-        return IsGameKey(code);
+        const bool releasing =
+            std::find(m_releasing.begin(), m_releasing.end(), *surface) != m_releasing.end();
+        // An auto-repeat's release is no release.
+        if (releasing && IsRealRelease(key))
+            KeyUp(VirtualKey(key));
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void GameWindow::keyPressEvent(QKeyEvent* event) {
-    // Keys sent to the window itself. A key a surface let through arrives here a second
-    // time, but only the game's own keys do anything, and those the surfaces keep.
-    KeyDown(VirtualKey(*event));
-    QMainWindow::keyPressEvent(event);
+    if (KeyDown(VirtualKey(*event)))
+        event->accept();
+    else
+        QMainWindow::keyPressEvent(event);
 }
 
 void GameWindow::keyReleaseEvent(QKeyEvent* event) {
-    if (m_windowReleases == Releases::Passed && IsRealRelease(*event))
-        KeyUp(VirtualKey(*event));
-    QMainWindow::keyReleaseEvent(event);
+    // Only releases sent to the window itself arrive here.
+    if (m_windowReleases == Releases::Passed && IsRealRelease(*event) && KeyUp(VirtualKey(*event)))
+        event->accept();
+    else
+        QMainWindow::keyReleaseEvent(event);
 }
 
 void GameWindow::closeEvent(QCloseEvent* event) {

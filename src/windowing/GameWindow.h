@@ -2,13 +2,10 @@
 
 #include <QMainWindow>
 
-#include <array>
-#include <cstddef>
 #include <functional>
 #include <vector>
 
 class QAction;
-class QLabel;
 class QMenu;
 class QRect;
 class SurfaceWidget;
@@ -35,8 +32,8 @@ protected:
     // Which keys a surface passes on when it holds the focus: presses always, releases only
     // where the window's form says so.
     enum class Releases { Kept, Passed };
-    // A drawing surface at its place in the client area, in pixels. The window sees each key
-    // before the surface does (key preview); surfaces take the focus in the order made.
+    // A drawing surface at its place in the client area, in pixels. The game sees each key
+    // press whichever surface holds the focus; surfaces take the focus in the order made.
     SurfaceWidget* AddSurface(const char* name, const QRect& place, Releases releases);
     // Whether releases sent to the window itself reach the game.
     void SetWindowReleases(Releases releases) { m_windowReleases = releases; }
@@ -46,10 +43,10 @@ protected:
     // The window switch, when one has been set.
     void SwitchWindows(int playerCount);
 
-    // The game behind the window.
-    virtual void KeyDown(int virtualKey) = 0;
-    virtual void KeyUp(int virtualKey) = 0;
-    virtual bool IsGameKey(int virtualKey) const = 0;
+    // The game behind the window. A key the game takes (true) goes no further; any other
+    // key goes on to the surface and the window, for the focus keys and the menus.
+    virtual bool KeyDown(int virtualKey) = 0;
+    virtual bool KeyUp(int virtualKey) = 0;
     virtual void StopTimers() = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,16 +59,4 @@ private:
     std::vector<SurfaceWidget*> m_surfaces;
     std::vector<SurfaceWidget*> m_releasing; // the surfaces whose releases reach the game
     Releases m_windowReleases = Releases::Kept;
-};
-
-// A window's labels by the names the game gives them, in the order of the enumeration.
-template <class Name, std::size_t Count> class LabelTable {
-public:
-    LabelTable() = default;
-    explicit LabelTable(const std::array<QLabel*, Count>& labels) : m_labels(labels) {}
-    QLabel* operator[](Name name) const { return m_labels[static_cast<std::size_t>(name)]; }
-    const std::array<QLabel*, Count>& All() const { return m_labels; }
-
-private:
-    std::array<QLabel*, Count> m_labels{};
 };

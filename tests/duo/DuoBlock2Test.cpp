@@ -97,55 +97,55 @@ TEST_F(DuoWindow, LoadsWithItsLayoutAndNothingRunning) {
     EXPECT_EQ(window->GameArea(2)->Pixel(3, 3), White);
 
     struct Place {
-        DuoLabel label;
+        const char* label;
         const char* name;
         QRect geometry;
         const char* caption;
     };
     const Place places[] = {
-        {.label = DuoLabel::LabNext1,
+        {.label = "LabNext1",
          .name = "LabNext1",
          .geometry = {240, 30, 91, 21},
          .caption = "下一个:"},
-        {.label = DuoLabel::LabScore1,
+        {.label = "LabScore1",
          .name = "LabScore1",
          .geometry = {250, 180, 61, 21},
          .caption = "得分:"},
-        {.label = DuoLabel::LabShowScore1,
+        {.label = "LabShowScore1",
          .name = "LabShowScore1",
          .geometry = {260, 210, 71, 21},
          .caption = ""},
-        {.label = DuoLabel::Labline1,
+        {.label = "Labline1",
          .name = "Labline1",
          .geometry = {250, 240, 71, 21},
          .caption = "行数:"},
-        {.label = DuoLabel::LabShowLine1,
+        {.label = "LabShowLine1",
          .name = "LabShowLine1",
          .geometry = {260, 270, 51, 21},
          .caption = ""},
-        {.label = DuoLabel::LabNext2,
+        {.label = "LabNext2",
          .name = "LabNext2",
          .geometry = {590, 30, 91, 21},
          .caption = "下一个:"},
-        {.label = DuoLabel::LabScore2,
+        {.label = "LabScore2",
          .name = "LabScore2",
          .geometry = {600, 180, 81, 21},
          .caption = "得分:"},
-        {.label = DuoLabel::LabShowScore2,
+        {.label = "LabShowScore2",
          .name = "LabShowScore2",
          .geometry = {610, 210, 71, 21},
          .caption = ""},
-        {.label = DuoLabel::LabLine2,
+        {.label = "LabLine2",
          .name = "LabLine2",
          .geometry = {600, 240, 71, 21},
          .caption = "行数:"},
-        {.label = DuoLabel::LabShowLine2,
+        {.label = "LabShowLine2",
          .name = "LabShowLine2",
          .geometry = {610, 270, 51, 21},
          .caption = ""},
     };
     for (const Place& place : places) {
-        QLabel* label = window->Label(place.label);
+        QLabel* label = LabelOf(*window, place.label);
         SCOPED_TRACE(place.name);
         EXPECT_EQ(label->objectName(), place.name);
         EXPECT_EQ(label->geometry(), place.geometry);
@@ -222,13 +222,11 @@ TEST_F(DuoWindow, F5StartsBothPlayers) {
         const CellBox preview = PreviewCellBox(5, 1);
         EXPECT_EQ(window->NextArea(p)->Pixel(preview.X1 + 3, preview.Y1 + 3), Blue);
     }
-    for (int i = 0; i < 10; ++i) {
-        const DuoLabel label = static_cast<DuoLabel>(i);
-        EXPECT_TRUE(window->Label(label)->isVisible()) << i;
-    }
-    for (DuoLabel label : {DuoLabel::LabShowScore1, DuoLabel::LabShowLine1, DuoLabel::LabShowScore2,
-                           DuoLabel::LabShowLine2})
-        EXPECT_EQ(window->Label(label)->text(), "0");
+    for (const char* label : {"LabNext1", "LabScore1", "LabShowScore1", "Labline1", "LabShowLine1",
+                              "LabNext2", "LabScore2", "LabShowScore2", "LabLine2", "LabShowLine2"})
+        EXPECT_TRUE(LabelOf(*window, label)->isVisible()) << label;
+    for (const char* label : {"LabShowScore1", "LabShowLine1", "LabShowScore2", "LabShowLine2"})
+        EXPECT_EQ(LabelOf(*window, label)->text(), "0");
 
     // A look at the window as a player sees it, when asked for.
     const QString shot = qEnvironmentVariable("PELMORA_DUO_SHOT");

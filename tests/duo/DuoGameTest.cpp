@@ -278,13 +278,13 @@ TEST(DuoGameStart, SetsUpBothPlayersInOrder) {
     EXPECT_EQ(one.ItemData, ItemCellsOf(1, 3));
     EXPECT_EQ(two.NextItemData, ItemCellsOf(5, 0));
 
-    EventLog expected;
+    // Both frames, then both players' captions at nought.
+    EventLog expected = {"GameArea1", "GameArea2"};
     for (const std::string p : {"1", "2"}) {
         const std::string line = p == "1" ? "Labline1" : "LabLine2";
         for (const std::string& entry :
-             {"GameArea" + p, "show LabNext" + p, "show LabScore" + p, "show LabShowScore" + p,
-              "LabShowScore" + p + "=0", "show " + line, "show LabShowLine" + p,
-              "LabShowLine" + p + "=0"})
+             {"show LabNext" + p, "show LabScore" + p, "show LabShowScore" + p, "show " + line,
+              "show LabShowLine" + p, "LabShowLine" + p + "=0", "LabShowScore" + p + "=0"})
             expected.push_back(entry);
     }
     for (const char* entry : {"GameArea1", "GameArea2", "Reseed"})
@@ -410,9 +410,8 @@ TEST(DuoGameKeys, OtherKeysDoNothing) {
     rig.game.Timer2.SetEnabled(false);
     rig.log.clear();
     for (int key : {KeyCode::Space, KeyCode::Up, int('A'), int('M'), 0x1000000}) {
-        rig.game.KeyDown(key);
-        rig.game.KeyUp(key);
-        EXPECT_FALSE(DuoGame::IsGameKey(key)) << key;
+        EXPECT_FALSE(rig.game.KeyDown(key)) << key;
+        EXPECT_FALSE(rig.game.KeyUp(key)) << key;
     }
     EXPECT_TRUE(rig.log.empty());
     EXPECT_FALSE(rig.game.Timer1.Enabled());

@@ -18,6 +18,26 @@
 // messages, reseeds and draws of the random source, and the first of each run of drawing calls on a
 // surface.
 
+// The labels of the two-player window, as the match's calls leave them: five per player in
+// the same order, player 1's first.
+enum class DuoLabel {
+    LabNext1,
+    LabScore1,
+    LabShowScore1,
+    Labline1,
+    LabShowLine1,
+    LabNext2,
+    LabScore2,
+    LabShowScore2,
+    LabLine2,
+    LabShowLine2,
+};
+
+// Player p's label of the kind that player 1's label is.
+constexpr DuoLabel PlayerLabel(DuoLabel player1Label, int player) {
+    return static_cast<DuoLabel>(static_cast<int>(player1Label) + 5 * (player - 1));
+}
+
 inline const char* LabelName(DuoLabel label) {
     static const char* const names[] = {
         "LabNext1", "LabScore1", "LabShowScore1", "Labline1", "LabShowLine1",
@@ -45,13 +65,19 @@ class RecordingDuoGameWindow : public DuoGameWindow {
 public:
     RecordingDuoGameWindow(EventLog& log, DuoGame*& game) : m_log(log), m_game(game) {}
 
-    void ShowLabel(DuoLabel label) override {
-        Shown[label] = true;
-        m_log.push_back(std::string("show ") + LabelName(label));
+    void GameStarted() override {
+        for (int player : {1, 2}) {
+            for (DuoLabel label : {DuoLabel::LabNext1, DuoLabel::LabScore1, DuoLabel::LabShowScore1,
+                                   DuoLabel::Labline1, DuoLabel::LabShowLine1}) {
+                Shown[PlayerLabel(label, player)] = true;
+                m_log.push_back(std::string("show ") + LabelName(PlayerLabel(label, player)));
+            }
+            CountersChanged(player, {});
+        }
     }
-    void SetCaption(DuoLabel label, const QString& text) override {
-        Captions[label] = text;
-        m_log.push_back(std::string(LabelName(label)) + "=" + text.toStdString());
+    void CountersChanged(int player, const Counters& counters) override {
+        SetCaption(PlayerLabel(DuoLabel::LabShowLine1, player), counters.LineCount);
+        SetCaption(PlayerLabel(DuoLabel::LabShowScore1, player), counters.Score);
     }
     void ShowMessage(const QString& text) override {
         Messages.push_back(text);
@@ -66,6 +92,11 @@ public:
     bool TimersOffAtMessage = false;
 
 private:
+    void SetCaption(DuoLabel label, int value) {
+        Captions[label] = QString::number(value);
+        m_log.push_back(std::string(LabelName(label)) + "=" + std::to_string(value));
+    }
+
     EventLog& m_log;
     DuoGame*& m_game;
 };

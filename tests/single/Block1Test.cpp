@@ -86,51 +86,30 @@ TEST_F(SingleWindow, LoadsWithItsLayoutAndNothingRunning) {
     EXPECT_EQ(GamePixel(3, 3), White);
 
     struct Place {
-        GameLabel label;
+        const char* label;
         QRect geometry;
         const char* caption;
         bool shown;
     };
     const Place places[] = {
-        {.label = GameLabel::LabNext,
-         .geometry = {240, 30, 101, 21},
-         .caption = "下一个:",
-         .shown = false},
-        {.label = GameLabel::Labscore,
-         .geometry = {250, 180, 91, 21},
-         .caption = "得分:",
-         .shown = false},
-        {.label = GameLabel::LabShowScore,
-         .geometry = {260, 210, 81, 21},
-         .caption = "",
-         .shown = false},
-        {.label = GameLabel::Labline,
-         .geometry = {250, 240, 91, 21},
-         .caption = "行数:",
-         .shown = false},
-        {.label = GameLabel::LabShowLine,
-         .geometry = {260, 270, 81, 21},
-         .caption = "",
-         .shown = false},
-        {.label = GameLabel::LabSpeed,
+        {.label = "LabNext", .geometry = {240, 30, 101, 21}, .caption = "下一个:", .shown = false},
+        {.label = "Labscore", .geometry = {250, 180, 91, 21}, .caption = "得分:", .shown = false},
+        {.label = "LabShowScore", .geometry = {260, 210, 81, 21}, .caption = "", .shown = false},
+        {.label = "Labline", .geometry = {250, 240, 91, 21}, .caption = "行数:", .shown = false},
+        {.label = "LabShowLine", .geometry = {260, 270, 81, 21}, .caption = "", .shown = false},
+        {.label = "LabSpeed",
          .geometry = {250, 300, 91, 21},
          .caption = "当前速度",
          .shown = false},
-        {.label = GameLabel::LabShowSpeed,
-         .geometry = {280, 330, 51, 21},
-         .caption = "",
-         .shown = true},
-        {.label = GameLabel::LabStartLine,
+        {.label = "LabShowSpeed", .geometry = {280, 330, 51, 21}, .caption = "", .shown = true},
+        {.label = "LabStartLine",
          .geometry = {250, 360, 91, 21},
          .caption = "当前级别",
          .shown = false},
-        {.label = GameLabel::LabShowStartLine,
-         .geometry = {280, 390, 51, 21},
-         .caption = "",
-         .shown = true},
+        {.label = "LabShowStartLine", .geometry = {280, 390, 51, 21}, .caption = "", .shown = true},
     };
     for (const Place& place : places) {
-        QLabel* label = window->Label(place.label);
+        QLabel* label = LabelOf(*window, place.label);
         SCOPED_TRACE(label->objectName().toStdString());
         EXPECT_EQ(label->geometry(), place.geometry);
         EXPECT_EQ(label->text(), QString::fromUtf8(place.caption));
@@ -173,13 +152,11 @@ TEST_F(SingleWindow, F5StartsAGame) {
     EXPECT_EQ(CellFill(5, 1), PaletteColor(9));
     EXPECT_EQ(CellFill(6, 2), PaletteColor(9));
     EXPECT_EQ(CellFill(4, 1), White);
-    for (GameLabel label : {GameLabel::LabNext, GameLabel::Labscore, GameLabel::Labline,
-                            GameLabel::LabSpeed, GameLabel::LabStartLine})
-        EXPECT_TRUE(window->Label(label)->isVisible());
-    for (GameLabel label : {GameLabel::LabShowScore, GameLabel::LabShowLine,
-                            GameLabel::LabShowSpeed, GameLabel::LabShowStartLine}) {
-        EXPECT_TRUE(window->Label(label)->isVisible());
-        EXPECT_EQ(window->Label(label)->text(), "0");
+    for (const char* label : {"LabNext", "Labscore", "Labline", "LabSpeed", "LabStartLine"})
+        EXPECT_TRUE(LabelOf(*window, label)->isVisible());
+    for (const char* label : {"LabShowScore", "LabShowLine", "LabShowSpeed", "LabShowStartLine"}) {
+        EXPECT_TRUE(LabelOf(*window, label)->isVisible());
+        EXPECT_EQ(LabelOf(*window, label)->text(), "0");
     }
 }
 

@@ -252,6 +252,8 @@ struct GameOverRig : SingleRig {
         StartWith(O, 0, O, 0);
         Board(Picture(18, "##.#######"));
         Place(O, 0, -4, 0);
+        game.Field().LineCount = 7;
+        game.Field().Score = 2300;
         random.Push(0.0f);
         NextItemWillBe(O, 0);
         game.Tick();
@@ -261,6 +263,9 @@ struct GameOverRig : SingleRig {
 TEST(SingleGameOver, SavesOnceShowsTheRankingAndStops) {
     GameOverRig rig;
     EXPECT_EQ(rig.window.Saves, 1);
+    // The entry is the game's own rows and points.
+    EXPECT_EQ(rig.window.SavedLines, 7);
+    EXPECT_EQ(rig.window.SavedScore, 2300);
     EXPECT_EQ(rig.window.Rankings, 1);
     const auto save = std::find(rig.log.begin(), rig.log.end(), "SaveRecord");
     ASSERT_NE(save, rig.log.end());
@@ -417,12 +422,12 @@ TEST(SingleGameKeys, DownOnlyChangesTheIntervalAndUpDoesNothing) {
         rig.game.Timer1.SetEnabled(running);
         rig.log.clear();
 
-        rig.game.KeyDown(KeyCode::Up);
+        EXPECT_FALSE(rig.game.KeyDown(KeyCode::Up)) << "Up is no key of the game";
         EXPECT_TRUE(rig.log.empty());
         EXPECT_EQ(rig.game.Field().ItemState, 0);
         EXPECT_EQ(rig.game.Timer1.Enabled(), running);
 
-        rig.game.KeyDown(KeyCode::Down);
+        EXPECT_TRUE(rig.game.KeyDown(KeyCode::Down));
         EXPECT_EQ(rig.game.Timer1.Interval(), 10);
         EXPECT_EQ(rig.game.Timer1.Enabled(), running);
         rig.game.KeyUp(KeyCode::Down);

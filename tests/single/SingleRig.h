@@ -19,6 +19,19 @@
 // The event log (LoggingSurface.h) holds everything the game does to the outside: sounds, label
 // writes, the game-over steps, and the first of each run of drawing calls on a surface.
 
+// The labels of the one-player window, as the game's calls leave them.
+enum class GameLabel {
+    LabNext,
+    Labscore,
+    LabShowScore,
+    Labline,
+    LabShowLine,
+    LabSpeed,
+    LabShowSpeed,
+    LabStartLine,
+    LabShowStartLine,
+};
+
 inline const char* LabelName(GameLabel label) {
     static const char* const names[] = {"LabNext",      "Labscore",     "LabShowScore",
                                         "Labline",      "LabShowLine",  "LabSpeed",
@@ -30,13 +43,23 @@ class RecordingSingleGameWindow : public SingleGameWindow, public SoundPlayer {
 public:
     explicit RecordingSingleGameWindow(EventLog& log) : m_log(log) {}
 
-    void ShowLabel(GameLabel label) override { Shown[label] = true; }
-    void SetCaption(GameLabel label, const QString& text) override {
-        Captions[label] = text;
-        m_log.push_back(std::string(LabelName(label)) + "=" + text.toStdString());
+    void GameStarted(const Counters& counters, int startLine) override {
+        for (GameLabel label :
+             {GameLabel::LabNext, GameLabel::Labscore, GameLabel::LabShowScore, GameLabel::Labline,
+              GameLabel::LabShowLine, GameLabel::LabSpeed, GameLabel::LabStartLine})
+            Shown[label] = true;
+        CountersChanged(counters);
+        SetCaption(GameLabel::LabShowStartLine, startLine);
     }
-    void SaveRecord() override {
+    void CountersChanged(const Counters& counters) override {
+        SetCaption(GameLabel::LabShowLine, counters.LineCount);
+        SetCaption(GameLabel::LabShowScore, counters.Score);
+        SetCaption(GameLabel::LabShowSpeed, counters.Speed);
+    }
+    void SaveRecord(int lineCount, int score) override {
         ++Saves;
+        SavedLines = lineCount;
+        SavedScore = score;
         m_log.push_back("SaveRecord");
     }
     void ShowFrmPhb() override {
@@ -60,8 +83,14 @@ public:
     std::vector<std::string> Sounds;
     std::set<std::string> Prepared;
     int Saves = 0, Rankings = 0;
+    int SavedLines = -1, SavedScore = -1; // what the last SaveRecord was given
 
 private:
+    void SetCaption(GameLabel label, int value) {
+        Captions[label] = QString::number(value);
+        m_log.push_back(std::string(LabelName(label)) + "=" + std::to_string(value));
+    }
+
     EventLog& m_log;
 };
 

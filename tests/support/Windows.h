@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +24,14 @@ class SilentSound : public SoundPlayer {
 public:
     void Play(const std::string&, SoundMode) override {}
 };
+
+// A window's label by the name its form gives it; a missing one fails the test that asks.
+inline QLabel* LabelOf(const QWidget& window, const char* name) {
+    QLabel* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+    if (label == nullptr)
+        ADD_FAILURE() << "no label " << name;
+    return label;
+}
 
 // The shown top-level window with this title, or nullptr.
 inline QWidget* ShownWindow(const QString& title) {
