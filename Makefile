@@ -1,4 +1,5 @@
-# The two everyday commands: `make run` and `make test`. Both install what is missing first.
+# The two everyday commands: `make run` and `make test`. Both install what is missing first;
+# `make build` only configures and builds. The folders match CMakePresets.json.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -8,16 +9,18 @@ JOBS ?= $(shell nproc)
 
 .PHONY: run test deps build asan-test bench package format clean
 
-run: build
+run: deps
+	$(MAKE) build
 	cd $(BUILD) && ./pelmora
 
-test: build
+test: deps
+	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 deps:
 	sh tools/install-deps.sh
 
-build: deps
+build:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
