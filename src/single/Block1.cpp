@@ -7,6 +7,7 @@
 #include "scores/FrmPhb.h"
 #include "scores/HighScores.h"
 #include "scores/InputBoxPrompt.h"
+#include "scores/LockWaitBox.h"
 #include "settings/FrmOption.h"
 #include "windowing/Dialogs.h"
 #include "windowing/SurfaceWidget.h"
@@ -76,7 +77,8 @@ void Block1::SetCaption(GameLabel label, const QString& text) {
 
 void Block1::SaveRecord() {
     const Playfield& field = m_game->Field();
-    const FileError error = ::SaveRecord(field.LineCount, field.Score, InputBoxPrompt(this));
+    const FileError error =
+        ::SaveRecord(field.LineCount, field.Score, InputBoxPrompt(this), LockWaitBox(this));
     // A result that could not be stored is said, not silently dropped.
     if (error != FileError::None)
         MessageBox(this, UnsavedResultText(field.Score, error));
