@@ -50,7 +50,7 @@ public:
 constexpr qint64 HelpBytes = 1 << 20;
 constexpr int HelpLines = 5000;
 // A longer line goes on in the next line of the box, cut after a whole character.
-constexpr qsizetype HelpLineBytes = 4096;
+constexpr qsizetype HelpLineBytes = 2048;
 
 QStyle* ScrollBarStyle() {
     // One for the program, drawing as the application's style does, gone with the application.
