@@ -129,9 +129,12 @@ TEST_F(ScoresSaveKill, AKillAtAnyStepLeavesTheOldTableOrTheNew) {
                        : c.folder == Folder::StickyOfOthers ? 01777
                                                             : 0755);
         };
+        // The folder's names as one text, which a failure prints readably.
         const auto entries = [] {
-            return QDir(".").entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                       QDir::NoDotAndDotDot);
+            return QDir(".")
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .join(QLatin1Char(' '))
+                .toStdString();
         };
         // One run to the end gives the new table and the calls to kill at.
         prepare();
@@ -144,7 +147,7 @@ TEST_F(ScoresSaveKill, AKillAtAnyStepLeavesTheOldTableOrTheNew) {
         const QByteArray after = ReadFile();
         ASSERT_NE(after, c.before);
         ASSERT_EQ(after.size(), std::max<qsizetype>(250, c.before.size()));
-        ASSERT_EQ(entries(), QStringList{"record.sav"});
+        ASSERT_EQ(entries(), "record.sav");
         const std::vector<KillPoint> points = KillPoints(logName);
         QFile::remove(logName);
         ASSERT_GE(points.size(), 8u);
@@ -168,15 +171,17 @@ TEST_F(ScoresSaveKill, AKillAtAnyStepLeavesTheOldTableOrTheNew) {
             else
                 ADD_FAILURE() << "a torn table after a kill at " << where << ": "
                               << now.toHex(' ').toStdString();
-            if (entries() != QStringList{"record.sav"})
+            if (entries() != "record.sav")
                 ++leftovers;
             // The next save, run to its end, clears what the killed one left.
             EXPECT_EQ(RunPlainSave("999", !user.isEmpty()), 0) << "after a kill at " << where;
-            EXPECT_EQ(entries(), QStringList{"record.sav"}) << "left after a kill at " << where;
+            EXPECT_EQ(entries(), "record.sav") << "left after a kill at " << where;
         }
         // The kills fell both before and after the moment the new table took over.
         EXPECT_GT(keptOld, 0);
         EXPECT_GT(keptNew, 0);
+        std::printf("%s: %zu steps killed at, old table kept %d, new table %d\n", c.what,
+                    points.size(), keptOld, keptNew);
         chmod(".", 0755);
         ASSERT_TRUE(QDir::setCurrent(m_dir.Path()));
     }

@@ -87,9 +87,13 @@ std::map<QString, FileState> Snapshot(const QString& root) {
     return all;
 }
 
-QStringList Names(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+// A folder's names as one text, which a failure prints readably.
+std::string Names(const QString& folder) {
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                   QDir::Name)
+        .join(QLatin1Char(' '))
+        .toStdString();
 }
 
 struct Result {
@@ -371,7 +375,7 @@ TEST_P(ScoresSharedFolder, NoResultIsLostAndNothingOutsideChanges) {
         GTEST_SKIP() << "strace is not installed";
     c.prepare();
     const auto outsideBefore = Snapshot(QStringLiteral("alice"));
-    const QStringList namesBefore = Names(QStringLiteral("shared"));
+    const std::string namesBefore = Names(QStringLiteral("shared"));
     const auto recordBefore = StateOf(QStringLiteral("shared/record.sav"));
 
     int release = -1;
@@ -416,7 +420,7 @@ TEST_P(ScoresSharedFolder, NoResultIsLostAndNothingOutsideChanges) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 
-    EXPECT_EQ(Snapshot(QStringLiteral("alice")), outsideBefore) << "a file outside changed";
+    EXPECT_TRUE(Snapshot(QStringLiteral("alice")) == outsideBefore) << "a file outside changed";
     const auto recordAfter = StateOf(QStringLiteral("shared/record.sav"));
     ASSERT_TRUE(recordAfter);
     if (S_ISLNK(recordBefore ? recordBefore->mode : 0)) {
@@ -425,10 +429,9 @@ TEST_P(ScoresSharedFolder, NoResultIsLostAndNothingOutsideChanges) {
     } else {
         EXPECT_EQ(PlacesOf(recordAfter->content).toStdString(), BestFive(stored).toStdString());
     }
-    QStringList namesAfter = namesBefore;
-    if (!namesAfter.contains(QStringLiteral("record.sav")))
-        namesAfter << QStringLiteral("record.sav");
-    EXPECT_EQ(Names(QStringLiteral("shared")), namesAfter) << "something was left in the folder";
+    // Whatever the folder held, record.sav among it, and nothing more.
+    EXPECT_EQ(Names(QStringLiteral("shared")), namesBefore.empty() ? "record.sav" : namesBefore)
+        << "something was left in the folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(, ScoresSharedFolder, ::testing::ValuesIn(Cases),
@@ -497,7 +500,7 @@ TEST_F(ScoresFullDisk, AnExistingTableTakesTheResultInPlace) {
                 QFile::copy(QStringLiteral("record.sav"), QStringLiteral("../after.sav"));
                 QFile list(QStringLiteral("../after.list"));
                 if (list.open(QIODevice::WriteOnly))
-                    list.write(Names(QStringLiteral(".")).join(QLatin1Char(' ')).toUtf8());
+                    list.write(QByteArray::fromStdString(Names(QStringLiteral("."))));
                 return 10 * int(error) + asked;
             },
             false);
