@@ -192,11 +192,16 @@ bool OpenTrustedRegularFile(const QString& name, int flags, TrustedFile& file, F
         // opening a device can have effects of its own.
         if (exists && !S_ISREG(info.st_mode))
             return fail(FileError::NotAFile, EISDIR);
-        const int fd = openat(folder, part.constData(), flags | O_NOFOLLOW | OpenFlags, 0666);
+        // A file that is there is opened as it is, and only a missing one is made, as a new
+        // one of its own: where the kernel protects files in sticky folders, an open that
+        // may create is refused on another user's file even when that file may be written.
+        const int how = exists ? flags & ~O_CREAT : (flags & O_CREAT ? flags | O_EXCL : flags);
+        const int fd = openat(folder, part.constData(), how | O_NOFOLLOW | OpenFlags, 0666);
         if (fd < 0) {
-            if (errno != ELOOP)
+            if (errno != ELOOP && errno != EEXIST && !(exists && errno == ENOENT))
                 return fail(FileErrorOf(errno), errno);
-            pending.prepend(part); // a link put in place since the look: looked at again
+            // Something was put in place or taken away since the look: looked at again.
+            pending.prepend(part);
             continue;
         }
         if (KeepIfRegular(fd, error) < 0)
