@@ -50,6 +50,23 @@ void ForEachGbkCharacter(
     }
 }
 
+qsizetype GbkWholeCharacters(QByteArrayView bytes, qsizetype max) {
+    // A lead byte 0x81 to 0xfe and a trail byte 0x40 to 0xfe but 0x7f make one character;
+    // every other byte is one on its own, as the decoder takes them.
+    const auto lead = [](unsigned char c) { return c >= 0x81 && c <= 0xfe; };
+    const auto trail = [](unsigned char c) { return c >= 0x40 && c <= 0xfe && c != 0x7f; };
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const bool pair = lead(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size() &&
+                          trail(static_cast<unsigned char>(bytes[at + 1]));
+        const qsizetype next = at + (pair ? 2 : 1);
+        if (next > max)
+            break;
+        at = next;
+    }
+    return at;
+}
+
 QString DecodeGbk(const QByteArray& bytes) {
     // The converter silently drops a lead byte cut off at the very end; a line feed after it,
     // which is never a trail byte, makes it come out as a replacement character instead.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -15,6 +16,10 @@ QByteArray EncodeGbk(const QString& text);
 void ForEachGbkCharacter(
     const QString& text,
     const std::function<bool(QStringView character, const QByteArray& bytes)>& visit);
+
+// The length of the longest start of bytes that is at most max bytes long and ends after a
+// whole character, so that cutting there splits no two-byte character.
+qsizetype GbkWholeCharacters(QByteArrayView bytes, qsizetype max);
 
 // Bytes that are not valid code page 936 decode to replacement characters; never fails.
 QString DecodeGbk(const QByteArray& bytes);

@@ -9,10 +9,13 @@
 #include "ui_FrmHelp.h"
 
 #include <QApplication>
+#include <QByteArrayView>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +42,16 @@ public:
     }
 };
 
+// The help window shows at most the start of help.txt, whatever its size: the first
+// mebibyte, and of that no more than a text box takes in a blink. The box lays out every
+// line as it is put in, and a line longer than the box is wide again and again: a file of a
+// gigabyte, or a mebibyte of empty lines or of one endless line, would hold the game for
+// seconds or minutes at F1. A help text has no line anywhere near these bounds.
+constexpr qint64 HelpBytes = 1 << 20;
+constexpr int HelpLines = 5000;
+// A longer line goes on in the next line of the box, cut after a whole character.
+constexpr qsizetype HelpLineBytes = 2048;
+
 QStyle* ScrollBarStyle() {
     // One for the program, drawing as the application's style does, gone with the application.
     static QPointer<QStyle> style;
@@ -64,16 +77,28 @@ FrmHelp::~FrmHelp() = default;
 
 void FrmHelp::Load() {
     SetUpFixedWindow(*this);
-    // A missing or unreadable file reads as no lines, so the box stays empty.
+    // A missing or unreadable file reads as no lines, so the box stays empty. The lines are
+    // put together first and decoded once: a line end is never part of a character, so the
+    // text decodes as its lines one by one would.
     TextFile file;
-    file.Open(QString::fromLatin1(GameFiles::Help));
-    QString text;
-    while (!file.AtEnd()) {
-        text += DecodeGbk(file.ReadLine());
-        text += QStringLiteral("\r\n");
+    file.Open(QString::fromLatin1(GameFiles::Help), HelpBytes);
+    QByteArray text;
+    for (int lines = 0; !file.AtEnd() && lines < HelpLines;) {
+        const QByteArray line = file.ReadLine();
+        QByteArrayView rest(line);
+        do {
+            const qsizetype piece =
+                rest.size() > HelpLineBytes
+                    ? std::max<qsizetype>(1, GbkWholeCharacters(rest, HelpLineBytes))
+                    : rest.size();
+            text += rest.first(piece);
+            text += "\r\n";
+            rest = rest.sliced(piece);
+            ++lines;
+        } while (!rest.isEmpty() && lines < HelpLines);
     }
-    m_ui->Text1->setPlainText(text);
     file.Close();
+    m_ui->Text1->setPlainText(DecodeGbk(text));
 }
 
 QWidget* ShowFrmHelp() {

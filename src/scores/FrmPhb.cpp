@@ -1,5 +1,6 @@
 #include "scores/FrmPhb.h"
 
+#include "scores/LockWaitBox.h"
 #include "ui_FrmPhb.h"
 #include "windowing/Appearance.h"
 #include "windowing/Forms.h"
@@ -46,7 +47,7 @@ void FrmPhb::ShowRow(int row, const PhbRecord& record) {
 }
 
 void FrmPhb::CmdClearClick() {
-    if (!ClearPhbTable()) {
+    if (!ClearPhbTable(LockWaitBox(this))) {
         // The rows show what the file really holds, not a clearing that did not happen.
         ShowTable();
         return;

@@ -19,6 +19,10 @@ constexpr int DateOffset = 18;
 constexpr double FirstDay = -657434;
 constexpr double LastDay = 2958465;
 
+bool IsControl(QStringView one) {
+    return one.size() == 1 && one.at(0).category() == QChar::Other_Control;
+}
+
 // Walks the name one character at a time and keeps what fits in 10 bytes: bytes receives the
 // code page 936 form, the result the characters (with "?" for any the code page lacks).
 QString CutName(const QString& text, QByteArray& bytes) {
@@ -27,9 +31,10 @@ QString CutName(const QString& text, QByteArray& bytes) {
     ForEachGbkCharacter(text, [&](QStringView one, const QByteArray& encoded) {
         if (bytes.size() + encoded.size() > NameLength)
             return false;
-        // A zero byte in the file is padding and reads as a space, so a typed NUL is kept as
-        // the space it will read back as.
-        if (one == QStringView(u"\0", 1)) {
+        // A control character would show as a box, and a line break would hide the rest of
+        // the name in the ranking: it is kept as a space, as a zero byte (padding in the
+        // file) reads back too.
+        if (IsControl(one)) {
             bytes.append(' ');
             kept.append(QLatin1Char(' '));
             return true;
@@ -82,10 +87,14 @@ RecordFile::Record EncodePhbRecord(const PhbRecord& record) {
 
 PhbRecord DecodePhbRecord(const RecordFile::Record& bytes) {
     PhbRecord record;
-    // Zero bytes are padding (an all-zero field is an empty name); 0 is never part of a
+    // Zero bytes are padding (an all-zero field is an empty name), and other control bytes,
+    // which the game stores as spaces, read as spaces too. No byte below 0x20 is part of a
     // two-byte character, so turning them into spaces cannot split one.
     QByteArray name(reinterpret_cast<const char*>(bytes.data()), NameLength);
-    name.replace('\0', ' ');
+    for (char& byte : name) {
+        if ((byte >= 0 && byte < 0x20) || byte == 0x7f)
+            byte = ' ';
+    }
     record.Name = PaddedName(DecodeGbk(name));
     record.Lines = GetInt32(bytes, LinesOffset);
     record.Score = StoredScore(bytes);
@@ -140,6 +149,21 @@ int PlaceFor(std::int32_t score, const std::array<RecordFile::Record, PlaceCount
     return 0;
 }
 
+// Takes the lock of the file, waiting while another copy holds it. False when the file is
+// gone, or when the player stopped waiting (Busy).
+bool TakeLock(RecordFile& file, const LockWait& waitForLock) {
+    RecordFile::LockState state = file.TryLock();
+    if (state != RecordFile::LockState::Busy)
+        return state == RecordFile::LockState::Locked;
+    if (!waitForLock)
+        return file.Lock();
+    waitForLock([&] {
+        state = file.TryLock();
+        return state != RecordFile::LockState::Busy;
+    });
+    return state == RecordFile::LockState::Locked;
+}
+
 bool ReadPlaces(RecordFile& file, std::array<RecordFile::Record, PlaceCount>& places) {
     for (int i = 0; i < PlaceCount; ++i) {
         if (!file.Read(i + 1, places[i]))
@@ -150,7 +174,8 @@ bool ReadPlaces(RecordFile& file, std::array<RecordFile::Record, PlaceCount>& pl
 
 } // namespace
 
-FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePrompt& askName) {
+FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePrompt& askName,
+                     const LockWait& waitForLock) {
     PhbRecord entry;
     entry.Lines = lineCount;
     entry.Score = score;
@@ -180,7 +205,7 @@ FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePromp
 
     // The entry itself is one transaction on the table as it is now, so that a result that
     // another copy saved while the box was open keeps its place.
-    if (!file.Open(RecordFileName) || !file.Lock() || !ReadPlaces(file, places))
+    if (!file.Open(RecordFileName) || !TakeLock(file, waitForLock) || !ReadPlaces(file, places))
         return file.Error();
     const int place = PlaceFor(score, places);
     if (place == 0)
@@ -194,17 +219,21 @@ FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePromp
     return FileError::None;
 }
 
-bool ClearPhbTable() {
+bool ClearPhbTable(const LockWait& waitForLock) {
     RecordFile file;
     const std::vector<RecordFile::Record> records(PlaceCount, EncodePhbRecord(BlankPhbRecord()));
-    return file.Open(RecordFileName) && file.Lock() && file.WriteRecords(1, records);
+    return file.Open(RecordFileName) && TakeLock(file, waitForLock) &&
+           file.WriteRecords(1, records);
 }
 
 QString UnsavedResultText(std::int32_t score, FileError error) {
     QString why;
     switch (error) {
     case FileError::ReadOnly:
-        why = QStringLiteral("记录文件 record.sav 或它所在的文件夹是只读的。");
+        why = QStringLiteral("记录文件 record.sav 是只读的，您没有写入它的权限。");
+        break;
+    case FileError::FolderReadOnly:
+        why = QStringLiteral("record.sav 所在的文件夹是只读的，无法在其中建立记录文件。");
         break;
     case FileError::NotAFile:
         why = QStringLiteral("record.sav 不是一个普通文件。");
@@ -213,7 +242,11 @@ QString UnsavedResultText(std::int32_t score, FileError error) {
         why = QStringLiteral("磁盘已满。");
         break;
     case FileError::Busy:
-        why = QStringLiteral("record.sav 正被另一个程序占用。");
+        why = QStringLiteral("另一个程序一直占用着 record.sav，您取消了等待。");
+        break;
+    case FileError::ForeignLink:
+        why = QStringLiteral("record.sav 是另一个用户建立的链接。为了保护它所指向的文件，"
+                             "游戏不通过别人的链接写入。");
         break;
     case FileError::None:
     case FileError::Other:
@@ -221,4 +254,9 @@ QString UnsavedResultText(std::int32_t score, FileError error) {
         break;
     }
     return QStringLiteral("您的成绩（%1 分）未能保存：\r\n").arg(score) + why;
+}
+
+QString LockWaitText() {
+    return QStringLiteral("另一个程序正在使用记录文件 record.sav。\r\n"
+                          "游戏正在等待，它一放开就保存您的成绩。");
 }

@@ -29,26 +29,39 @@ using PhbTable = std::array<PhbRecord, PlaceCount>;
 using NamePrompt =
     std::function<QString(const QString& prompt, const QString& title, const QString& defaultText)>;
 
+// Waits while another program holds the lock of record.sav, keeping the game's windows
+// answering: calls tryAgain now and then until it returns true (the lock is taken, or the
+// file is gone). Returns false when the player stopped waiting. An empty LockWait waits for
+// as long as it takes without any window (tools, tests).
+using LockWait = std::function<bool(const std::function<bool()>& tryAgain)>;
+
 // Enters a finished game into record.sav when it beats a stored place, asking for the
 // name at most once. The entry goes into the table as it is after the prompt, under the
-// file's lock, so that other copies of the game lose none of their results either. Returns
-// why a result that belonged in the table could not be stored (the table then stays as it
-// was), or FileError::None. The name is not asked for when the file is known to be
-// unwritable before.
-FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePrompt& askName);
+// file's lock, so that other copies of the game lose none of their results either; however
+// long another copy holds the lock, the result is written as soon as it is free, unless the
+// player gives up waiting (waitForLock). Returns why a result that belonged in the table
+// could not be stored (the table then stays as it was), or FileError::None. The name is not
+// asked for when the file is known to be unwritable before.
+FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePrompt& askName,
+                     const LockWait& waitForLock = {});
 
 // What the player is told when a result with score could not be stored, and why.
 QString UnsavedResultText(std::int32_t score, FileError error);
 
+// What the player reads while the game waits for another program to let go of record.sav.
+QString LockWaitText();
+
 // Writes the blank place (BlankPhbRecord) to all five places as one change of the file,
 // keeping any bytes after them; false when the file could not be changed.
-bool ClearPhbTable();
+bool ClearPhbTable(const LockWait& waitForLock = {});
 
 // A typed name as the file can hold it: cut after the last whole character whose code page
-// 936 form fits in 10 bytes, characters the code page lacks as "?", padded to 10 characters.
+// 936 form fits in 10 bytes, characters the code page lacks as "?", control characters (a
+// pasted line break, tab or escape) as spaces, padded to 10 characters.
 QString PhbName(const QString& text);
 
-// One record as the 50 bytes of the file, and back. Decoding takes any bytes.
+// One record as the 50 bytes of the file, and back. Decoding takes any bytes; a control
+// byte in a name, which another program may have stored, reads as a space.
 RecordFile::Record EncodePhbRecord(const PhbRecord& record);
 PhbRecord DecodePhbRecord(const RecordFile::Record& bytes);
 

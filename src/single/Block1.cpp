@@ -7,6 +7,7 @@
 #include "scores/FrmPhb.h"
 #include "scores/HighScores.h"
 #include "scores/InputBoxPrompt.h"
+#include "scores/LockWaitBox.h"
 #include "settings/FrmOption.h"
 #include "windowing/Dialogs.h"
 #include "windowing/SurfaceWidget.h"
@@ -79,7 +80,7 @@ void Block1::CountersChanged(const Counters& counters) {
 }
 
 void Block1::SaveRecord(int lineCount, int score) {
-    const FileError error = ::SaveRecord(lineCount, score, InputBoxPrompt(this));
+    const FileError error = ::SaveRecord(lineCount, score, InputBoxPrompt(this), LockWaitBox(this));
     // A result that could not be stored is said, not silently dropped.
     if (error != FileError::None)
         MessageBox(this, UnsavedResultText(score, error));

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -298,15 +301,19 @@ TEST_F(FilesRecordFile, TheLockFollowsTheFileThatAnotherWriterPutInPlace) {
     RecordFile second;
     ASSERT_TRUE(first.Open("record.sav"));
     ASSERT_TRUE(second.Open("record.sav"));
-    ASSERT_TRUE(second.Lock());
+    ASSERT_EQ(second.TryLock(), RecordFile::LockState::Locked);
     const std::vector<RecordFile::Record> records = {Filled(9)};
     ASSERT_TRUE(second.WriteRecords(1, records));
-    // The writer still holds the lock on the file it put in place.
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(first.Lock());
+    // The writer still holds the lock on the file it put in place; a try does not wait.
+    EXPECT_EQ(first.TryLock(), RecordFile::LockState::Busy);
     EXPECT_EQ(first.Error(), FileError::Busy);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     second.Close();
+    // Once it lets go, the lock is taken on the new file, which holds what was written.
+    ASSERT_EQ(first.TryLock(), RecordFile::LockState::Locked);
+    RecordFile::Record record;
+    ASSERT_TRUE(first.Read(1, record));
+    EXPECT_EQ(record, Filled(9));
+    first.Close();
 
     // A handle that still has the old file open finds the new one when it locks, and reads
     // what the other writer stored.
@@ -319,9 +326,38 @@ TEST_F(FilesRecordFile, TheLockFollowsTheFileThatAnotherWriterPutInPlace) {
     ASSERT_TRUE(writer.WriteRecords(1, newer));
     writer.Close();
     ASSERT_TRUE(stale.Lock());
-    RecordFile::Record record;
     ASSERT_TRUE(stale.Read(1, record));
     EXPECT_EQ(record, Filled(20));
+}
+
+TEST_F(FilesRecordFile, LockWaitsForAnotherProgramAndTakesWhatItWrote) {
+    WriteBytes("record.sav", QByteArray(50, 'o'));
+    int locked[2];
+    ASSERT_EQ(pipe(locked), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Another program: it takes the lock, lets the test start waiting, then replaces the
+        // file and ends.
+        RecordFile file;
+        if (!file.Open("record.sav") || !file.Lock() || write(locked[1], "l", 1) != 1)
+            _exit(1);
+        usleep(300 * 1000);
+        const std::vector<RecordFile::Record> records = {Filled(40)};
+        _exit(file.WriteRecords(1, records) ? 0 : 2);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(locked[0], &byte, 1), 1);
+    RecordFile file;
+    ASSERT_TRUE(file.Open("record.sav"));
+    ASSERT_TRUE(file.Lock());
+    RecordFile::Record record;
+    ASSERT_TRUE(file.Read(1, record));
+    EXPECT_EQ(record, Filled(40)) << "the lock was taken before the other program let go";
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(locked[0]);
+    close(locked[1]);
 }
 
 TEST_F(FilesRecordFile, AFolderThatTakesNoNewFileStillLetsTheFileBeWrittenInPlace) {
@@ -376,4 +412,290 @@ TEST_F(FilesRecordFile, ALinkStaysALinkAndTheFileItLeadsToIsWritten) {
     EXPECT_EQ(ReadBytes("shared/table"),
               QByteArray(reinterpret_cast<const char*>(Filled(3).data()), 50));
     EXPECT_EQ(QDir("shared").entryList(QDir::Files | QDir::Hidden), QStringList{"table"});
+}
+
+namespace {
+
+// Two users besides root, made by changing ids in a child: the one running the game and
+// another one who shares its folders.
+constexpr uid_t Me = 61001;
+constexpr uid_t Other = 61002;
+constexpr gid_t OurGroup = 61000;
+constexpr gid_t OthersGroup = 61003;
+
+// Runs body in a child as Me (with its own group and OurGroup) or as root; its exit code.
+int AsUser(bool asMe, const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const gid_t groups[] = {Me, OurGroup};
+        if (asMe && (setgroups(2, groups) != 0 || setgid(Me) != 0 || setuid(Me) != 0))
+            _exit(90);
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Opens, locks and writes the first record as a save does: 0, or 10 + the FileError.
+int WriteFirst(const RecordFile::Record& record) {
+    RecordFile file;
+    const bool ok = file.Open("record.sav") && file.Lock() && WriteOne(file, 1, record);
+    return ok ? 0 : 10 + int(file.Error());
+}
+
+QByteArray Bytes(const RecordFile::Record& record) {
+    return QByteArray(reinterpret_cast<const char*>(record.data()), RecordFile::RecordLength);
+}
+
+struct stat StatOf(const char* name) {
+    struct stat info {};
+    lstat(name, &info);
+    return info;
+}
+
+void MakeLink(const char* target, const char* name, uid_t owner) {
+    ASSERT_EQ(symlink(target, name), 0) << name;
+    ASSERT_EQ(lchown(name, owner, owner), 0);
+}
+
+} // namespace
+
+TEST_F(FilesRecordFile, OnlyLinksOfTheUserOrRootAreFollowed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "links of other users need root to be made";
+    // A folder that everyone may write, like /tmp, and a folder of Me's elsewhere.
+    ASSERT_EQ(chmod(".", 01777), 0);
+    ASSERT_TRUE(QDir().mkdir("elsewhere"));
+    ASSERT_EQ(chown("elsewhere", Me, Me), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> make; // as root: record.sav, and links on the way
+        const char* target;         // the file the name leads to
+        bool followed;
+    };
+    const Case cases[] = {
+        {"my own link", [] { MakeLink("elsewhere/table", "record.sav", Me); }, "elsewhere/table",
+         true},
+        {"root's link", [] { MakeLink("elsewhere/table", "record.sav", 0); }, "elsewhere/table",
+         true},
+        {"another user's link", [] { MakeLink("elsewhere/table", "record.sav", Other); },
+         "elsewhere/table", false},
+        {"my own dangling link", [] { MakeLink("elsewhere/new", "record.sav", Me); },
+         "elsewhere/new", true},
+        {"another user's dangling link", [] { MakeLink("elsewhere/new", "record.sav", Other); },
+         "elsewhere/new", false},
+        {"an absolute link of mine",
+         [] {
+             MakeLink(QFile::encodeName(QDir::current().filePath("elsewhere/table")).constData(),
+                      "record.sav", Me);
+         },
+         "elsewhere/table", true},
+        {"another user's link to a folder on the way",
+         [] {
+             MakeLink("elsewhere", "via", Other);
+             MakeLink("via/table", "record.sav", Me);
+         },
+         "elsewhere/table", false},
+        {"my links all the way",
+         [] {
+             MakeLink("elsewhere", "via", Me);
+             MakeLink("via/table", "record.sav", Me);
+         },
+         "elsewhere/table", true},
+        {"my link to another user's link",
+         [] {
+             MakeLink("elsewhere/table", "via", Other);
+             MakeLink("via", "record.sav", Me);
+         },
+         "elsewhere/table", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"record.sav", "via", "elsewhere/new"})
+            unlink(name);
+        WriteBytes("elsewhere/table", QByteArray(50, 'o'));
+        ASSERT_EQ(chown("elsewhere/table", Me, Me), 0);
+        c.make();
+        const struct stat before = StatOf(c.target);
+        const int outcome = AsUser(true, [] { return WriteFirst(Filled(3)); });
+        EXPECT_TRUE(S_ISLNK(StatOf("record.sav").st_mode)) << "the link must stay a link";
+        if (c.followed) {
+            EXPECT_EQ(outcome, 0);
+            EXPECT_EQ(ReadBytes(c.target), Bytes(Filled(3)));
+        } else {
+            EXPECT_EQ(outcome, 10 + int(FileError::ForeignLink));
+            const struct stat after = StatOf(c.target);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            EXPECT_EQ(ReadBytes(c.target),
+                      QString(c.target).endsWith("new") ? QByteArray() : QByteArray(50, 'o'));
+            // Not even the ranking reads through it, so nothing is made where it points.
+            RecordFile file;
+            EXPECT_EQ(AsUser(true, [&] { return file.Open("record.sav") ? 0 : 1; }), 1);
+        }
+        EXPECT_EQ(
+            QDir("elsewhere").entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (c.followed && QString(c.target).endsWith("new") ? QStringList{"new"} : QStringList{}) +
+                QStringList{"table"});
+    }
+    // Root follows no other user's link either.
+    for (const char* name : {"record.sav", "via"})
+        unlink(name);
+    MakeLink("elsewhere/table", "record.sav", Other);
+    EXPECT_EQ(AsUser(false, [] { return WriteFirst(Filled(5)); }),
+              10 + int(FileError::ForeignLink));
+    EXPECT_EQ(ReadBytes("elsewhere/table"), QByteArray(50, 'o'));
+    chmod(".", 0755);
+}
+
+TEST_F(FilesRecordFile, AReplacedFileKeepsItsOwnerGroupAndModeOrIsWrittenInPlace) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of other users need root to be made";
+    struct Case {
+        const char* what;
+        bool asMe;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        mode_t folder;
+        bool replaced; // a new file took the name; otherwise the old one was written in place
+    };
+    const Case cases[] = {
+        {"root saves another user's file", false, Me, OurGroup, 0640, 0755, true},
+        {"my file of our group", true, Me, OurGroup, 0664, 0777, true},
+        {"my file in a sticky folder", true, Me, Me, 0600, 01777, true},
+        {"another user's file of our group", true, Other, OurGroup, 0664, 0777, false},
+        {"my file of a group I am not in", true, Me, OthersGroup, 0666, 0777, false},
+        {"another user's writable file in a sticky folder", true, Other, Other, 0666, 01777, false},
+        {"a set-group-id file of our group", true, Me, OurGroup, 02664, 0777, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chmod(".", 0755);
+        QFile::remove("record.sav");
+        WriteBytes("record.sav", QByteArray(120, 'x'));
+        ASSERT_EQ(chown("record.sav", c.owner, c.group), 0);
+        ASSERT_EQ(chmod("record.sav", c.mode), 0);
+        ASSERT_EQ(chmod(".", c.folder), 0);
+        const struct stat before = StatOf("record.sav");
+        EXPECT_EQ(AsUser(c.asMe, [] { return WriteFirst(Filled(1)); }), 0);
+        const struct stat after = StatOf("record.sav");
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_gid, c.group);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        EXPECT_EQ(ReadBytes("record.sav"), Bytes(Filled(1)) + QByteArray(70, 'x'));
+        EXPECT_EQ(QDir(".").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"record.sav"});
+    }
+    chmod(".", 0755);
+}
+
+TEST_F(FilesRecordFile, AHugeFileCostsNoCopyAndStaysAsSmallOnDisk) {
+    // A gigabyte of which only the table and a mark at the end are data, and one with two
+    // mebibytes of data after the table: either way the table is written and every other
+    // byte stays, and the sparse file takes no more disk than before.
+    struct Case {
+        const char* what;
+        qint64 dataAfter;
+    };
+    constexpr qint64 Gigabyte = qint64(1) << 30;
+    for (const Case& c : {Case{"sparse", 0}, Case{"two mebibytes of data", 2 << 20}}) {
+        SCOPED_TRACE(c.what);
+        QFile::remove("record.sav");
+        {
+            QFile file("record.sav");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(QByteArray(100, 'a')), 100);
+            ASSERT_EQ(file.write(QByteArray(c.dataAfter, 'd')), c.dataAfter);
+            ASSERT_TRUE(file.resize(Gigabyte));
+            ASSERT_TRUE(file.seek(Gigabyte - 3));
+            ASSERT_EQ(file.write("END"), 3);
+        }
+        const struct stat before = StatOf("record.sav");
+        RecordFile file;
+        ASSERT_TRUE(file.Open("record.sav"));
+        ASSERT_TRUE(file.Lock());
+        ASSERT_TRUE(WriteOne(file, 2, Filled(7)));
+        file.Close();
+        const struct stat after = StatOf("record.sav");
+        EXPECT_EQ(after.st_size, Gigabyte);
+        EXPECT_LE(after.st_blocks, before.st_blocks + 16) << "the file grew on disk";
+        QFile check("record.sav");
+        ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+        EXPECT_EQ(check.read(150), QByteArray(50, 'a') + Bytes(Filled(7)) +
+                                       QByteArray(50, c.dataAfter > 0 ? 'd' : '\0'));
+        ASSERT_TRUE(check.seek(Gigabyte - 3));
+        EXPECT_EQ(check.read(3), QByteArray("END"));
+        if (c.dataAfter > 0) {
+            // Too much to copy: written in place.
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            ASSERT_TRUE(check.seek(100));
+            EXPECT_EQ(check.read(c.dataAfter), QByteArray(c.dataAfter, 'd'));
+        }
+        EXPECT_EQ(QDir(".").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"record.sav"});
+    }
+}
+
+TEST_F(FilesRecordFile, ASaveRemovesWhatKilledSavesLeftAndNothingElse) {
+    WriteBytes("record.sav", QByteArray(50, 'o'));
+    // Leftovers of killed saves, a temporary file that a running save holds locked, and
+    // files that only look alike.
+    const QStringList leftovers = {".record.sav.AbC123", ".record.sav.zzzzzz"};
+    const QStringList kept = {".record.sav.Held99", ".record.sav.AbC12",  ".record.sav.AbC1234",
+                              ".record.sav.Ab-123", ".other.sav.AbC123",  "record.sav.AbC123",
+                              "notes.txt",          ".record.sav.folder1"};
+    for (const QString& name : leftovers + kept) {
+        if (name.endsWith("folder1"))
+            ASSERT_TRUE(QDir().mkdir(name));
+        else
+            WriteBytes(name, "left");
+    }
+    const int held = open(".record.sav.Held99", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    RecordFile file;
+    ASSERT_TRUE(file.Open("record.sav"));
+    ASSERT_TRUE(file.Lock());
+    ASSERT_TRUE(WriteOne(file, 1, Filled(2)));
+    file.Close();
+    close(held);
+    QStringList expected = kept + QStringList{"record.sav"};
+    expected.sort();
+    EXPECT_EQ(
+        QDir(".").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        expected);
+}
+
+TEST_F(FilesTextFile, OnlyTheStartOfAHugeFileIsRead) {
+    struct Case {
+        qint64 size;
+        qint64 limit;
+        bool cut;
+    };
+    const Case cases[] = {
+        {qint64(1) << 30, 1 << 20, true},
+        {1 << 20, 1 << 20, false},
+        {(1 << 20) + 1, 1 << 20, true},
+        {10, 4, true},
+        {0, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        QFile::remove("help.txt");
+        {
+            QFile file("help.txt");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(c.size));
+        }
+        TextFile file;
+        ASSERT_TRUE(file.Open("help.txt", c.limit));
+        EXPECT_EQ(file.IsCut(), c.cut);
+        const QByteArray line = file.ReadLine();
+        EXPECT_EQ(line.size(), std::min(c.size, c.limit));
+        EXPECT_TRUE(file.AtEnd());
+    }
 }

@@ -145,6 +145,56 @@ TEST_F(InfoFrmHelp, ShowingAgainOnlyRaisesAndClosingDestroys) {
     EXPECT_TRUE(again.isNull());
 }
 
+TEST_F(InfoFrmHelp, ShowsAtMostTheStartOfAHugeFile) {
+    // What a box can take in a blink: the first mebibyte, at most 5000 lines, and lines of at
+    // most 2048 bytes, a longer one going on in the next line after a whole character.
+    const QString zhong = QStringLiteral("中");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a mebibyte of empty lines", QByteArray("\r\n").repeated(1 << 19),
+         QStringLiteral("\n").repeated(5000)},
+        {"more than a mebibyte of short lines", QByteArray("x\r\n").repeated(400000),
+         QStringLiteral("x\n").repeated(5000)},
+        {"one line longer than 2048 bytes", QByteArray(2049, 'a'),
+         QString(2048, QLatin1Char('a')) + QStringLiteral("\na\n")},
+        {"a Chinese line cut after a whole character",
+         "a" + IconvGbk(zhong.repeated(1024)) + "\r\nend",
+         QStringLiteral("a") + zhong.repeated(1023) + QStringLiteral("\n") + zhong +
+             QStringLiteral("\nend\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(QStringLiteral("help.txt"), c.bytes);
+        QPointer<QWidget> window = ShowFrmHelp();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(Shown(window) == c.shown) << Shown(window).size() << " characters shown";
+        Close(window);
+    }
+}
+
+TEST_F(InfoFrmHelp, AGigabyteFileStillOpensTheWindow) {
+    // A sparse gigabyte reads as zero bytes and has no line end at all. How fast the window
+    // answers is measured by the benchmark; here it only has to answer.
+    {
+        QFile file(QStringLiteral("help.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(1) << 30));
+    }
+    QPointer<QWidget> window = ShowFrmHelp();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(window->isVisible());
+    const QString shown = Shown(window);
+    // A mebibyte of zeros in lines of 2048, each followed by a line break.
+    EXPECT_EQ(shown.size(), (1 << 20) + (1 << 20) / 2048);
+    Close(window);
+    EXPECT_TRUE(window.isNull());
+}
+
 TEST_F(InfoFrmHelp, DrawsTheTextInBlue) {
     WriteFile(QStringLiteral("help.txt"),
               IconvGbk(QStringLiteral("游戏帮助\r\n左右键移动方块，空格键旋转，下键加速下落。"

@@ -1,14 +1,20 @@
 // Saves one result into record.sav in the working directory as a game over does, with the
-// name from the command line, and exits with the FileError: the process that the kill tests
-// stop at chosen moments.
+// name from the command line (SaveCopy.h), and exits with the FileError: the process that the
+// kill tests stop at chosen moments, and the copies that the shared-folder tests run as
+// different users. Without any window, it waits for a busy lock as long as it takes.
+#include "SaveCopy.h"
+
 #include "scores/HighScores.h"
 
-#include <cstdlib>
-
 int main(int argc, char** argv) {
-    if (argc != 3)
+    SaveCopy copy;
+    if (const int failed = ReadSaveCopy(argc, argv, copy))
+        return failed;
+    if (!copy.options.isEmpty())
         return 100;
-    const int score = std::atoi(argv[1]);
-    const QString name = QString::fromUtf8(argv[2]);
-    return int(SaveRecord(score / 100, score, [&](auto&&...) { return name; }));
+    const FileError error =
+        SaveRecord(copy.score / 100, copy.score, [&](auto&&...) { return copy.name; });
+    if (error != FileError::None)
+        PrintLine(UnsavedResultText(copy.score, error));
+    return int(error);
 }

@@ -67,6 +67,14 @@ TEST(ScoresRecord, NamesAreCutAtWholeCharacters) {
         // A NUL is stored as the space that a zero byte reads back as (found by fuzzing).
         {.typed = QString(QChar(0)) + QStringLiteral("a") + QChar(0),
          .kept = QStringLiteral(" a ")},
+        // Pasted control characters would show as boxes, and a line break would hide the
+        // rest of the name in the ranking: they are kept as spaces.
+        {.typed = QStringLiteral("A\x01"
+                                 "B\x1b"
+                                 "C\x7f"),
+         .kept = QStringLiteral("A B C ")},
+        {.typed = QStringLiteral("x\r\ny\tz"), .kept = QStringLiteral("x  y z")},
+        {.typed = QStringLiteral("\u0085名\u009f"), .kept = QStringLiteral(" 名 ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -95,6 +103,14 @@ TEST(ScoresRecord, AnyNameBytesDecodeToTenCharacters) {
         {.field = QByteArray("ABCDEFGHI\x81", 10), .expected = QString()},
         {.field = QByteArray("\x81\x20\xa1\x7f\x80\xfe\x01\x02\x1b\x0d", 10),
          .expected = QString()},
+        // Control bytes that another program stored read as the spaces the game stores.
+        {.field = QByteArray("A\x01\x0d\x0a"
+                             "B\x1b\x7f\x09"
+                             "CD",
+                             10),
+         .expected = QStringLiteral("A   B   CD")},
+        {.field = QByteArray("\xc4\xe4\x0a\xc3\xfb     ", 10),
+         .expected = QStringLiteral("匿 名").leftJustified(10, QLatin1Char(' '))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field.toHex(' ').toStdString());

@@ -1,5 +1,6 @@
 // A save killed at each of its system calls, by strace's fault injection: record.sav always
-// holds the old table or the new one, never a mix.
+// holds the old table or the new one, never a mix, and the next save leaves the folder as it
+// was but for record.sav: nothing that a killed save made stays behind.
 #include "ScoresSupport.h"
 
 #include <QProcess>
@@ -40,6 +41,19 @@ protected:
     }
 };
 
+// Runs the saving process without strace, as nobody when asked; its exit code.
+int RunPlainSave(const QByteArray& score, bool asNobody) {
+    QProcess process;
+    QStringList arguments;
+    if (asNobody)
+        arguments << QStringLiteral("--as") << QStringLiteral("65534:65534");
+    arguments << QString::fromLatin1(score) << QStringLiteral("Next");
+    process.start(QStringLiteral(PELMORA_SAVE_ONE), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
 struct KillPoint {
     QString call;
     int nth; // the nth call of its kind in the process, from 1
@@ -74,32 +88,53 @@ std::vector<KillPoint> KillPoints(const QString& logName) {
 TEST_F(ScoresSaveKill, AKillAtAnyStepLeavesTheOldTableOrTheNew) {
     if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
         GTEST_SKIP() << "strace is not installed";
+    enum class Folder {
+        Own,            // the save replaces the file with a new one
+        ReadOnly,       // the save runs as nobody and must write record.sav in place
+        StickyOfOthers, // nobody saves into root's writable file in a sticky folder: in place
+    };
     struct Case {
         const char* what;
         QByteArray before;
         QByteArray score;
-        bool readOnlyFolder; // the save runs as nobody and must write record.sav in place
+        Folder folder;
     };
     QByteArray full;
     for (int score : {900, 700, 500, 300, 100})
         full += RawRecord("P" + QByteArray::number(score), score / 100, score, 40000);
     const Case cases[] = {
-        {"37 bytes, the new result first", QByteArray(37, 'x'), "200", false},
+        {"37 bytes, the new result first", QByteArray(37, 'x'), "200", Folder::Own},
         {"a full table with a tail, the new result third", full + QByteArray(30, 't'), "600",
-         false},
-        {"a folder that takes no new file", full, "800", true},
+         Folder::Own},
+        {"a folder that takes no new file", full, "800", Folder::ReadOnly},
+        {"another user's file in a sticky folder", full, "800", Folder::StickyOfOthers},
     };
     int kills = 0;
+    int leftovers = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString user = c.readOnlyFolder ? QStringLiteral("nobody") : QString();
+        // Each case has a folder of its own, which nothing empties between the runs: what a
+        // killed save leaves there is seen by the runs after it.
+        const QString folder = m_dir.Path() + QStringLiteral("/") + QString::fromLatin1(c.score) +
+                               QStringLiteral("-") + QString::number(int(c.folder));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_TRUE(QDir::setCurrent(folder));
+        chmod(m_dir.Path().toLocal8Bit().constData(), 0755);
+        const QString user = c.folder == Folder::Own ? QString() : QStringLiteral("nobody");
         const auto prepare = [&] {
             chmod(".", 0755);
-            for (const QString& name : QDir(".").entryList(QDir::Files | QDir::Hidden))
-                QFile::remove(name);
             WriteFile(c.before);
             chmod("record.sav", 0666);
-            chmod(".", c.readOnlyFolder ? 0555 : 0755);
+            chmod(".", c.folder == Folder::ReadOnly         ? 0555
+                       : c.folder == Folder::StickyOfOthers ? 01777
+                                                            : 0755);
+        };
+        // The folder's names as one text, which a failure prints readably.
+        const auto entries = [] {
+            return QDir(".")
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .join(QLatin1Char(' '))
+                .toStdString();
         };
         // One run to the end gives the new table and the calls to kill at.
         prepare();
@@ -112,6 +147,7 @@ TEST_F(ScoresSaveKill, AKillAtAnyStepLeavesTheOldTableOrTheNew) {
         const QByteArray after = ReadFile();
         ASSERT_NE(after, c.before);
         ASSERT_EQ(after.size(), std::max<qsizetype>(250, c.before.size()));
+        ASSERT_EQ(entries(), "record.sav");
         const std::vector<KillPoint> points = KillPoints(logName);
         QFile::remove(logName);
         ASSERT_GE(points.size(), 8u);
@@ -119,6 +155,7 @@ TEST_F(ScoresSaveKill, AKillAtAnyStepLeavesTheOldTableOrTheNew) {
         int keptOld = 0;
         int keptNew = 0;
         for (const KillPoint& point : points) {
+            const std::string where = point.call.toStdString() + " #" + std::to_string(point.nth);
             prepare();
             const int code = RunSave(
                 {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
@@ -132,14 +169,23 @@ TEST_F(ScoresSaveKill, AKillAtAnyStepLeavesTheOldTableOrTheNew) {
             else if (now == after)
                 ++keptNew;
             else
-                ADD_FAILURE() << "a torn table after a kill at " << point.call.toStdString() << " #"
-                              << point.nth << ": " << now.toHex(' ').toStdString();
+                ADD_FAILURE() << "a torn table after a kill at " << where << ": "
+                              << now.toHex(' ').toStdString();
+            if (entries() != "record.sav")
+                ++leftovers;
+            // The next save, run to its end, clears what the killed one left.
+            EXPECT_EQ(RunPlainSave("999", !user.isEmpty()), 0) << "after a kill at " << where;
+            EXPECT_EQ(entries(), "record.sav") << "left after a kill at " << where;
         }
         // The kills fell both before and after the moment the new table took over.
         EXPECT_GT(keptOld, 0);
         EXPECT_GT(keptNew, 0);
+        std::printf("%s: %zu steps killed at, old table kept %d, new table %d\n", c.what,
+                    points.size(), keptOld, keptNew);
+        chmod(".", 0755);
+        ASSERT_TRUE(QDir::setCurrent(m_dir.Path()));
     }
-    chmod(".", 0755);
-    std::printf("kills tried: %d\n", kills);
+    std::printf("kills tried: %d, leaving a file that the next save removed: %d\n", kills,
+                leftovers);
     EXPECT_GT(kills, 20);
 }

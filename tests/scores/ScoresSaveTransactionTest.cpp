@@ -231,12 +231,20 @@ TEST(ScoresUnsavedResult, TheMessageNamesTheScoreAndTheReason) {
         {FileError::DiskFull, QStringLiteral("磁盘已满")},
         {FileError::Busy, QStringLiteral("另一个程序")},
         {FileError::Other, QStringLiteral("出错")},
+        {FileError::FolderReadOnly, QStringLiteral("文件夹是只读的")},
+        {FileError::ForeignLink, QStringLiteral("另一个用户建立的链接")},
     };
+    QStringList reasons;
     for (const Case& c : cases) {
         const QString text = UnsavedResultText(1234, c.error);
         EXPECT_TRUE(text.startsWith(QStringLiteral("您的成绩（1234 分）未能保存：")))
             << text.toStdString();
         EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+        reasons << text;
     }
+    // Each cause is told in words of its own.
+    reasons.removeDuplicates();
+    EXPECT_EQ(reasons.size(), int(std::size(cases)));
+    EXPECT_TRUE(UnsavedResultText(1, FileError::Busy).contains(QStringLiteral("取消")));
     EXPECT_NE(UnsavedResultText(1, FileError::ReadOnly), UnsavedResultText(1, FileError::DiskFull));
 }
