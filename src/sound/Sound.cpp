@@ -225,7 +225,7 @@ struct SdlSoundPlayer::Shared {
         // real time, so that its users do not hang; only the device's status tells.
         const bool lost = device.sdl->GetAudioDeviceStatus(device.id) != SDL_AUDIO_PLAYING;
         if (lost && !device.lost) {
-            CutOff(now);
+            clock.Wake(callerWake);
             clock.Wake(workerWake);
         }
         device.lost = lost;
@@ -585,11 +585,6 @@ void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
     if (ready != nullptr && s.DeviceAlive(calledAt)) {
         s.Start(ready, calledAt);
     } else {
-        // A device that went silent is replaced, and a worker stuck in a system call gets
-        // the cue, but nobody waits for either: the server may be gone or hung.
-        const bool lost = (s.device.open && !s.DeviceAlive(calledAt)) || s.device.lastLost;
-        if (lost || s.WorkerStuck(calledAt))
-            mode = SoundMode::Async;
         s.requests.play = Shared::Requests::Play{id, path, calledAt};
         s.call.phase = Phase::Waiting;
         WakeWorker();
@@ -598,7 +593,9 @@ void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
         return;
 
     // Wait until the last sample has left the device: the callback tells when that will be.
-    // A device that stops calling back meanwhile ends the wait, so does the hold limit.
+    // The hold limit ends the wait, and so does a device that is lost or silent, or a worker
+    // stuck in a system call: the worker replaces the device, or the cue waits for it, but
+    // nobody waits for either, as the server may be gone or hung.
     const TimePoint holdUntil = calledAt + milliseconds(MaxSyncHoldMs);
     for (;;) {
         const TimePoint now = s.clock.Now();
@@ -612,8 +609,7 @@ void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
             s.clock.WaitUntil(guard, s.callerWake, until);
             continue;
         }
-        const bool lost =
-            s.device.lastLost || (call.phase == Phase::Playing && !s.DeviceAlive(now));
+        const bool lost = s.device.lastLost || (s.device.open && !s.DeviceAlive(now));
         if (call.phase == Phase::Refused || now >= holdUntil || s.WorkerStuck(now) || lost)
             return;
         s.clock.WaitUntil(guard, s.callerWake, std::min(holdUntil, now + SilentDevice / 4));

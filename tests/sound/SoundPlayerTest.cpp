@@ -80,11 +80,19 @@ protected:
         return text;
     }
 
-    void TearDown() override {
-        // A worker a test left hung is let go, and the player ends on a thread of its own,
-        // since its end may wait for the clock.
+    void TearDown() override { EndPlayer(); }
+
+    // A worker a test left hung is let go, and the player ends on a thread of its own, since
+    // its end may wait for the clock.
+    void EndPlayer() {
         fake.Release();
         const auto end = fake.Run([this] { player.reset(); });
+    }
+
+    void RestartPlayer() {
+        EndPlayer();
+        ASSERT_EQ(fake.PlayerThreads(), 0);
+        player = std::make_unique<SdlSoundPlayer>(fake.Loader(), fake.Clock());
     }
 
     ScratchWorkingDirectory m_dir;
@@ -198,13 +206,13 @@ TEST_F(SoundPlayerFake, FilesThatCannotPlayReturnAtOnceAndPlayNothing) {
     ASSERT_TRUE(QDir().mkdir("sub"));
     Write("sub/a.wav", Wav(300, LevelA));
     const std::string names[] = {"missing.wav",
+                                 "folder.wav",
                                  "noise.wav",
                                  "truncated.wav",
                                  "empty.wav",
                                  "nodata.wav",
                                  "badformat.wav",
                                  "toofast.wav",
-                                 "folder.wav",
                                  "sub/a.wav",
                                  "sub\\a.wav",
                                  QDir::current().absoluteFilePath("a.wav").toStdString(),
@@ -216,6 +224,10 @@ TEST_F(SoundPlayerFake, FilesThatCannotPlayReturnAtOnceAndPlayNothing) {
         player->Play(name, SoundMode::Sync);
         EXPECT_EQ(fake.Now(), since) << name;
         EXPECT_FALSE(player->IsPlaying()) << name;
+        // Names that are no file in the folder are told by one look there, with no device.
+        if (name == "missing.wav" || name == "folder.wav") {
+            EXPECT_EQ(fake.OpenTries(), 0) << name;
+        }
     }
     fake.Advance(milliseconds(500));
     EXPECT_TRUE(fake.Heard().empty()) << Describe(fake.Heard(), since);
@@ -260,12 +272,18 @@ TEST_F(SoundPlayerFake, AHungServerNeverHoldsTheGame) {
     const TimePoint frozenAt = fake.Now();
     fake.Freeze(true);
     fake.HangAt(Step::Close);
-    fake.Advance(milliseconds(500));
+    for (int ms = 0; ms < 500 && !first->Done(); ++ms)
+        fake.Advance(milliseconds(1));
     ASSERT_TRUE(first->Done());
     // Only a device that has been silent this long counts as stopped.
     const double held = FakeSdl::Ms(frozenAt, first->ReturnedAt());
     EXPECT_GE(held, SilentDeviceMs - BufferMs);
     EXPECT_LE(held, SilentDeviceMs + SyncLookMs);
+    // Nor does the next cue wait, even before the worker has seen the device stop.
+    const auto next = PlaySync("a.wav");
+    EXPECT_TRUE(next->Done());
+    EXPECT_EQ(next->ReturnedAt(), first->ReturnedAt());
+    fake.Advance(milliseconds(400));
     EXPECT_TRUE(fake.Hung()) << "the worker closes the silent device";
 
     // While the worker hangs, no cue waits.
@@ -296,22 +314,32 @@ TEST_F(SoundPlayerFake, AHungServerNeverHoldsTheGame) {
 }
 
 TEST_F(SoundPlayerFake, AWorkerStuckInTheSoundSystemHoldsASyncCueAtMostHalfASecond) {
-    fake.HangAt(Step::Open);
-    const TimePoint called = fake.Now();
-    const auto first = PlaySync("a.wav");
-    ASSERT_TRUE(fake.Hung());
-    EXPECT_TRUE(player->IsPlaying()) << "a call the worker has taken up waits to play";
-    fake.Advance(milliseconds(1000));
-    ASSERT_TRUE(first->Done());
-    const double held = FakeSdl::Ms(called, first->ReturnedAt());
-    EXPECT_GT(held, StuckWorkerMs);
-    EXPECT_LE(held, StuckWorkerMs + SyncLookMs);
-    // Once the worker is known to be stuck, no cue waits for it.
-    const TimePoint later = fake.Now();
-    const auto second = PlaySync("b.wav");
-    EXPECT_TRUE(second->Done());
-    EXPECT_EQ(second->ReturnedAt(), later);
-    EXPECT_TRUE(player->IsPlaying()) << "a call handed to the worker waits to play";
+    // The worker hangs opening the device for the cue, or closing it after a quiet spell.
+    for (const Step step : {Step::Open, Step::Close}) {
+        SCOPED_TRACE(step == Step::Open ? "open" : "close");
+        RestartPlayer();
+        player->SetCloseDelay(0);
+        fake.HangAt(step);
+        if (step == Step::Close) {
+            player->Play("b.wav", SoundMode::Async);
+            fake.Advance(milliseconds(300));
+        }
+        const TimePoint called = fake.Now();
+        const auto first = PlaySync("a.wav");
+        ASSERT_TRUE(fake.Hung());
+        EXPECT_TRUE(player->IsPlaying()) << "a call handed to the worker waits to play";
+        fake.Advance(milliseconds(1000));
+        ASSERT_TRUE(first->Done());
+        const double stuck = FakeSdl::Ms(fake.HungSince(), first->ReturnedAt());
+        EXPECT_GT(stuck, StuckWorkerMs) << "held " << FakeSdl::Ms(called, first->ReturnedAt());
+        EXPECT_LE(stuck, StuckWorkerMs + SyncLookMs);
+        // Once the worker is known to be stuck, no cue waits for it.
+        const TimePoint later = fake.Now();
+        const auto second = PlaySync("b.wav");
+        EXPECT_TRUE(second->Done());
+        EXPECT_EQ(second->ReturnedAt(), later);
+        EXPECT_TRUE(player->IsPlaying()) << "a call handed to the worker waits to play";
+    }
 }
 
 TEST_F(SoundPlayerFake, ACueTakenUpTooLateIsDroppedAndOneInTimePlays) {
@@ -347,7 +375,7 @@ TEST_F(SoundPlayerFake, ACueTakenUpTooLateIsDroppedAndOneInTimePlays) {
 }
 
 TEST_F(SoundPlayerFake, TheDeviceClosesAfterAQuietSpellAndTheNextCueOpensItAgain) {
-    player->SetCloseDelay(100);
+    player->SetCloseDelay(250);
     player->Play("a.wav", SoundMode::Async);
     fake.Settle();
     EXPECT_TRUE(fake.DeviceOpen());
@@ -356,7 +384,7 @@ TEST_F(SoundPlayerFake, TheDeviceClosesAfterAQuietSpellAndTheNextCueOpensItAgain
     const auto sounds = fake.Heard();
     ASSERT_EQ(sounds.size(), 1u);
     const TimePoint end = sounds[0].end;
-    fake.Advance(milliseconds(int(FakeSdl::Ms(fake.Now(), end)) + 85));
+    fake.Advance(milliseconds(int(FakeSdl::Ms(fake.Now(), end)) + 235));
     EXPECT_TRUE(fake.DeviceOpen()) << "closed before the quiet spell was over";
     fake.Advance(milliseconds(30));
     EXPECT_FALSE(fake.DeviceOpen());
@@ -458,7 +486,7 @@ TEST_F(SoundPlayerFake, PrepareOpensTheDeviceAheadAndTheCueStartsAtTheNextBuffer
     EXPECT_LE(FakeSdl::Ms(called, sounds[0].begin), 2 * BufferMs);
 }
 
-TEST_F(SoundPlayerFake, PrepareKeepsTheDeviceOpenForOneQuietSpell) {
+TEST_F(SoundPlayerFake, PrepareKeepsTheDeviceOpenForOneQuietSpellFromNow) {
     player->SetCloseDelay(200);
     player->Prepare({"a.wav"});
     fake.Advance(milliseconds(190));
@@ -466,6 +494,34 @@ TEST_F(SoundPlayerFake, PrepareKeepsTheDeviceOpenForOneQuietSpell) {
     fake.Advance(milliseconds(20));
     EXPECT_FALSE(fake.DeviceOpen());
     EXPECT_TRUE(fake.Heard().empty());
+    // Also a device already open, which would close sooner.
+    player->Play("b.wav", SoundMode::Async);
+    fake.Advance(milliseconds(250));
+    player->Prepare({"a.wav"});
+    fake.Advance(milliseconds(190));
+    EXPECT_TRUE(fake.DeviceOpen());
+    fake.Advance(milliseconds(20));
+    EXPECT_FALSE(fake.DeviceOpen());
+}
+
+TEST_F(SoundPlayerFake, ALoadedCueStartsWhileTheWorkerIsBusyReading) {
+    // The worker reads the second file from a slow disk; the first, loaded, starts from the
+    // caller's thread at the device's next buffer.
+    player->Prepare({"a.wav"});
+    fake.Settle();
+    fake.HangAt(Step::Read);
+    player->Prepare({"b.wav"});
+    fake.Settle();
+    ASSERT_TRUE(fake.Hung());
+    fake.Advance(milliseconds(20));
+    const TimePoint called = fake.Now();
+    player->Play("a.wav", SoundMode::Async);
+    fake.Advance(milliseconds(400));
+    const auto sounds = HeardSince(called);
+    ASSERT_EQ(sounds.size(), 1u) << Describe(sounds, called);
+    EXPECT_EQ(sounds[0].level, LevelA);
+    EXPECT_LE(FakeSdl::Ms(called, sounds[0].begin), 2 * BufferMs);
+    fake.Release();
 }
 
 TEST_F(SoundPlayerFake, ThePlayerEndsAtOnceOrAfterASecondWithAStuckWorker) {

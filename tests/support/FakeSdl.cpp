@@ -44,6 +44,10 @@ struct FakeEntries {
     static SDL_AudioStatus SDLCALL GetAudioDeviceStatus(SDL_AudioDeviceID id) {
         return FakeSdl::Current().GetAudioDeviceStatus(id);
     }
+    static SDL_AudioSpec* SDLCALL LoadWAV_RW(SDL_RWops* source, int freeSource, SDL_AudioSpec* spec,
+                                             Uint8** buffer, Uint32* length) {
+        return FakeSdl::Current().LoadWav(source, freeSource, spec, buffer, length);
+    }
 };
 
 double FakeSdl::Sound::Ms() const {
@@ -75,6 +79,7 @@ FakeSdl::FakeSdl() : m_now(Start) {
     const SdlApi* real = LoadSdl();
     if (real == nullptr)
         Fail("SDL2 could not be loaded, and its WAV reading is needed");
+    m_real = real;
     m_table = *real;
     m_table.SetHint = &FakeEntries::SetHint;
     m_table.InitSubSystem = &FakeEntries::InitSubSystem;
@@ -83,6 +88,7 @@ FakeSdl::FakeSdl() : m_now(Start) {
     m_table.CloseAudioDevice = &FakeEntries::CloseAudioDevice;
     m_table.PauseAudioDevice = &FakeEntries::PauseAudioDevice;
     m_table.GetAudioDeviceStatus = &FakeEntries::GetAudioDeviceStatus;
+    m_table.LoadWAV_RW = &FakeEntries::LoadWAV_RW;
     FakeSdl* none = nullptr;
     if (!g_current.compare_exchange_strong(none, this))
         Fail("only one FakeSdl may live at a time");
@@ -146,6 +152,11 @@ void FakeSdl::Release() {
 bool FakeSdl::Hung() const {
     std::lock_guard guard(m_mutex);
     return m_hanging && !m_released;
+}
+
+FakeSdl::TimePoint FakeSdl::HungSince() const {
+    std::lock_guard guard(m_mutex);
+    return m_hungSince;
 }
 
 void FakeSdl::SetFormat(int freq, int channels) {
@@ -339,6 +350,7 @@ void FakeSdl::MaybeHang(Step step, std::unique_lock<std::mutex>& guard) {
         return;
     m_hangAt.reset();
     m_hanging = true;
+    m_hungSince = m_now;
     m_released = false;
     --m_busy;
     m_changed.notify_all();
@@ -440,4 +452,13 @@ SDL_AudioStatus FakeSdl::GetAudioDeviceStatus(SDL_AudioDeviceID id) {
     if (!m_device.has_value() || m_device->id != id || m_device->lost)
         return SDL_AUDIO_STOPPED;
     return m_device->paused ? SDL_AUDIO_PAUSED : SDL_AUDIO_PLAYING;
+}
+
+SDL_AudioSpec* FakeSdl::LoadWav(SDL_RWops* source, int freeSource, SDL_AudioSpec* spec,
+                                Uint8** buffer, Uint32* length) {
+    {
+        std::unique_lock guard(m_mutex);
+        MaybeHang(Step::Read, guard);
+    }
+    return m_real->LoadWAV_RW(source, freeSource, spec, buffer, length);
 }

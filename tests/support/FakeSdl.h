@@ -28,9 +28,9 @@ class FakeSdl {
 public:
     using TimePoint = SoundClock::TimePoint;
 
-    // The device functions the player calls on its worker, any of which can be made to
-    // hang or fail.
-    enum class Step { Init, Open, Pause, Close, Quit };
+    // The calls the player makes on its worker, any of which can be made to hang: the
+    // device functions, which can also fail, and the reading of a WAV file (a slow disk).
+    enum class Step { Init, Open, Pause, Close, Quit, Read };
 
     // One stretch of sound that left the device: contiguous frames of about one level.
     struct Sound {
@@ -76,6 +76,8 @@ public:
     void HangAt(Step step);
     void Release();
     bool Hung() const;
+    // When the call that hangs now began to.
+    TimePoint HungSince() const;
     // What the next device opens with; SDL may change the rate and channels the player asks.
     void SetFormat(int freq, int channels);
     // The device's buffers take this many times their nominal length: its clock is slow
@@ -149,6 +151,8 @@ private:
     void CloseAudioDevice(SDL_AudioDeviceID id);
     void PauseAudioDevice(SDL_AudioDeviceID id, int pauseOn);
     SDL_AudioStatus GetAudioDeviceStatus(SDL_AudioDeviceID id);
+    SDL_AudioSpec* LoadWav(SDL_RWops* source, int freeSource, SDL_AudioSpec* spec, Uint8** buffer,
+                           Uint32* length);
 
     void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
                    TimePoint until);
@@ -166,6 +170,7 @@ private:
 
     FakeClock m_clock{*this};
     SdlApi m_table;
+    const SdlApi* m_real = nullptr;
     const std::thread::id m_owner = std::this_thread::get_id();
 
     mutable std::mutex m_mutex;
@@ -182,6 +187,7 @@ private:
     std::vector<Step> m_refused;
     std::optional<Step> m_hangAt;
     bool m_hanging = false;
+    TimePoint m_hungSince;
     bool m_released = false;
     int m_freq = 44100;
     int m_channels = 2;
