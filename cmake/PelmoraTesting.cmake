@@ -64,28 +64,36 @@ function(pelmora_add_test name)
     pelmora_discover_tests(${name} ${options})
 endfunction()
 
-# pelmora_add_fuzzer(NAME [LABEL label] SOURCES a.cpp... LIBS lib...): a libFuzzer target,
-# with clang only (gcc has no fuzzer run-time). The sources under test are listed again in
-# SOURCES, so that they are built with the fuzzer's coverage. CTest runs its regression
-# inputs from fuzz-regressions/NAME and a short campaign from them with a fixed seed (label
-# unit unless told); `make fuzz` runs every target for a minute.
+# pelmora_add_fuzzer(NAME [LABEL label] [RUNS n] SOURCES a.cpp... LIBS lib...): a libFuzzer
+# target, with clang only (gcc has no fuzzer run-time). The sources under test are listed again
+# in SOURCES, so that they are built with the fuzzer's coverage; undefined behaviour stops a run
+# as a crash does. CTest runs its regression inputs from fuzz-regressions/NAME and a short
+# campaign from them with a fixed seed (n runs, 5000 unless told; label unit unless told), and
+# keeps what the campaign learns in a fresh folder of the build, never among the regressions.
+# tools/run-fuzzers.sh runs longer campaigns (`make fuzz`: a minute each).
 add_custom_target(pelmora_fuzzers)
 function(pelmora_add_fuzzer name)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         return()
     endif()
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;RUNS" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
+    endif()
+    if(NOT DEFINED ARG_RUNS)
+        set(ARG_RUNS 5000)
     endif()
     pelmora_check_label(${ARG_LABEL})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    set(sanitizers -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+    target_compile_options(${name} PRIVATE ${sanitizers})
+    target_link_options(${name} PRIVATE ${sanitizers})
     add_dependencies(pelmora_fuzzers ${name})
-    add_test(NAME ${name} COMMAND ${name} -runs=5000 -seed=1 -malloc_limit_mb=4100
-             ${CMAKE_CURRENT_SOURCE_DIR}/fuzz-regressions/${name})
+    add_test(NAME ${name}
+             COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && exec \"$1\" -runs=${ARG_RUNS} -seed=1 -malloc_limit_mb=4100 \"$2\" \"$3\""
+                     sh $<TARGET_FILE:${name}> ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus
+                     ${CMAKE_CURRENT_SOURCE_DIR}/fuzz-regressions/${name})
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL}
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1")
 endfunction()
