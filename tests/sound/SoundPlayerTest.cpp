@@ -58,13 +58,13 @@ protected:
 
     // A synchronous call, on a thread of its own: the test moves the clock meanwhile.
     std::unique_ptr<FakeSdl::Call> PlaySync(const std::string& name) {
-        return fake.Run([this, name] { player->Play(name, SoundMode::Sync); });
+        return m_fake.Run([this, name] { m_player->Play(name, SoundMode::Sync); });
     }
 
     // The sounds heard from a moment on.
     std::vector<FakeSdl::Sound> HeardSince(TimePoint since) const {
         std::vector<FakeSdl::Sound> after;
-        for (const FakeSdl::Sound& sound : fake.Heard()) {
+        for (const FakeSdl::Sound& sound : m_fake.Heard()) {
             if (sound.end > since)
                 after.push_back(sound);
         }
@@ -85,36 +85,36 @@ protected:
     // A worker a test left hung is let go, and the player ends on a thread of its own, since
     // its end may wait for the clock.
     void EndPlayer() {
-        fake.Release();
-        const auto end = fake.Run([this] { player.reset(); });
+        m_fake.Release();
+        const auto end = m_fake.Run([this] { m_player.reset(); });
     }
 
     void RestartPlayer() {
         EndPlayer();
-        ASSERT_EQ(fake.PlayerThreads(), 0);
-        player = std::make_unique<SdlSoundPlayer>(fake.Loader(), fake.Clock());
+        ASSERT_EQ(m_fake.PlayerThreads(), 0);
+        m_player = std::make_unique<SdlSoundPlayer>(m_fake.Loader(), m_fake.Clock());
     }
 
     ScratchWorkingDirectory m_dir;
-    FakeSdl fake;
-    std::unique_ptr<SdlSoundPlayer> player =
-        std::make_unique<SdlSoundPlayer>(fake.Loader(), fake.Clock());
+    FakeSdl m_fake;
+    std::unique_ptr<SdlSoundPlayer> m_player =
+        std::make_unique<SdlSoundPlayer>(m_fake.Loader(), m_fake.Clock());
 };
 } // namespace
 
-TEST_F(SoundPlayerFake, ASyncCueHoldsItsCallerUntilItsLastSampleHasLeftTheDevice) {
+TEST_F(SoundPlayerFake, ASynchronousCueHoldsItsCallerUntilItsLastSampleHasLeftTheDevice) {
     // The device's clock may run slow or fast against the machine's: the wait follows the
     // device, not the cue's nominal length. The first call opens the device, the second
     // finds the cue loaded and starts it from the caller's thread.
     for (const double drift : {1.0, 1.25, 0.8}) {
-        fake.SetDrift(drift);
-        ASSERT_FALSE(fake.DeviceOpen());
+        m_fake.SetDrift(drift);
+        ASSERT_FALSE(m_fake.DeviceOpen());
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE("drift " + std::to_string(drift) + " round " + std::to_string(round));
-            fake.Advance(milliseconds(7 + 30 * round)); // calls at different points of a buffer
-            const TimePoint called = fake.Now();
+            m_fake.Advance(milliseconds(7 + 30 * round)); // calls at different points of a buffer
+            const TimePoint called = m_fake.Now();
             const auto call = PlaySync("a.wav");
-            fake.Advance(milliseconds(1000));
+            m_fake.Advance(milliseconds(1000));
             ASSERT_TRUE(call->Done());
             const auto sounds = HeardSince(called);
             ASSERT_EQ(sounds.size(), 1u) << Describe(sounds, called);
@@ -127,39 +127,39 @@ TEST_F(SoundPlayerFake, ASyncCueHoldsItsCallerUntilItsLastSampleHasLeftTheDevice
             // true end by a part of two buffers.
             const double late = FakeSdl::Ms(sound.end, call->ReturnedAt());
             EXPECT_NEAR(late, 0.0, 2 * BufferMs * std::abs(drift - 1) + 0.01);
-            EXPECT_FALSE(player->IsPlaying());
+            EXPECT_FALSE(m_player->IsPlaying());
         }
         // The device closes after its quiet spell, and the next drift opens it afresh.
-        fake.Advance(milliseconds(3500));
+        m_fake.Advance(milliseconds(3500));
     }
 }
 
-TEST_F(SoundPlayerFake, ASyncCueHoldsTheGameAtMostTwoSecondsAndPlaysOn) {
-    const TimePoint called = fake.Now();
+TEST_F(SoundPlayerFake, ASynchronousCueHoldsTheGameAtMostTwoSecondsAndPlaysOn) {
+    const TimePoint called = m_fake.Now();
     const auto call = PlaySync("long.wav");
-    fake.Advance(milliseconds(SdlSoundPlayer::MaxSyncHoldMs - 1));
+    m_fake.Advance(milliseconds(SdlSoundPlayer::MaxSyncHoldMs - 1));
     EXPECT_FALSE(call->Done());
-    fake.Advance(milliseconds(2));
+    m_fake.Advance(milliseconds(2));
     ASSERT_TRUE(call->Done());
     EXPECT_NEAR(FakeSdl::Ms(called, call->ReturnedAt()), SdlSoundPlayer::MaxSyncHoldMs, 1.0);
-    EXPECT_TRUE(player->IsPlaying()) << "the rest of the sound plays on";
-    fake.Advance(milliseconds(3100));
-    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_TRUE(m_player->IsPlaying()) << "the rest of the sound plays on";
+    m_fake.Advance(milliseconds(3100));
+    EXPECT_FALSE(m_player->IsPlaying());
     const auto sounds = HeardSince(called);
     ASSERT_EQ(sounds.size(), 1u) << Describe(sounds, called);
     EXPECT_NEAR(sounds[0].Ms(), 5000, 0.1);
 }
 
-TEST_F(SoundPlayerFake, AnAsyncCueReturnsAtOnceAndPlaysOn) {
+TEST_F(SoundPlayerFake, AnAsynchronousCueReturnsAtOnceAndPlaysOn) {
     // On the test's own thread: a call that waited for the clock would stop the test.
-    const TimePoint called = fake.Now();
-    player->Play("a.wav", SoundMode::Async);
-    EXPECT_EQ(fake.Now(), called);
-    EXPECT_TRUE(player->IsPlaying());
-    fake.Advance(milliseconds(300));
-    EXPECT_TRUE(player->IsPlaying());
-    fake.Advance(milliseconds(100));
-    EXPECT_FALSE(player->IsPlaying());
+    const TimePoint called = m_fake.Now();
+    m_player->Play("a.wav", SoundMode::Async);
+    EXPECT_EQ(m_fake.Now(), called);
+    EXPECT_TRUE(m_player->IsPlaying());
+    m_fake.Advance(milliseconds(300));
+    EXPECT_TRUE(m_player->IsPlaying());
+    m_fake.Advance(milliseconds(100));
+    EXPECT_FALSE(m_player->IsPlaying());
     const auto sounds = HeardSince(called);
     ASSERT_EQ(sounds.size(), 1u) << Describe(sounds, called);
     EXPECT_NEAR(sounds[0].Ms(), 300, 0.1);
@@ -173,14 +173,14 @@ TEST_F(SoundPlayerFake, ANewCallStopsTheSoundPlayingEvenOneThatCannotPlay) {
     } calls[] = {{"b.wav", LevelB}, {"missing.wav", 0}, {"noise.wav", 0}, {"../b.wav", 0}};
     for (const auto& next : calls) {
         SCOPED_TRACE(next.name);
-        const TimePoint since = fake.Now();
-        player->Play("long.wav", SoundMode::Async);
-        fake.Advance(milliseconds(100));
-        const TimePoint stopped = fake.Now();
+        const TimePoint since = m_fake.Now();
+        m_player->Play("long.wav", SoundMode::Async);
+        m_fake.Advance(milliseconds(100));
+        const TimePoint stopped = m_fake.Now();
         const auto call = PlaySync(next.name);
-        fake.Advance(milliseconds(500));
+        m_fake.Advance(milliseconds(500));
         ASSERT_TRUE(call->Done());
-        EXPECT_FALSE(player->IsPlaying());
+        EXPECT_FALSE(m_player->IsPlaying());
         const auto sounds = HeardSince(since);
         ASSERT_EQ(sounds.size(), next.level == 0 ? 1u : 2u) << Describe(sounds, since);
         // The long one stops with the buffer the device held at the call.
@@ -218,48 +218,48 @@ TEST_F(SoundPlayerFake, FilesThatCannotPlayReturnAtOnceAndPlayNothing) {
                                  QDir::current().absoluteFilePath("a.wav").toStdString(),
                                  "./a.wav",
                                  ""};
-    const TimePoint since = fake.Now();
+    const TimePoint since = m_fake.Now();
     for (const std::string& name : names) {
         // On the test's own thread, which a wait for the clock would stop.
-        player->Play(name, SoundMode::Sync);
-        EXPECT_EQ(fake.Now(), since) << name;
-        EXPECT_FALSE(player->IsPlaying()) << name;
+        m_player->Play(name, SoundMode::Sync);
+        EXPECT_EQ(m_fake.Now(), since) << name;
+        EXPECT_FALSE(m_player->IsPlaying()) << name;
         // Names that are no file in the folder are told by one look there, with no device.
         if (name == "missing.wav" || name == "folder.wav") {
-            EXPECT_EQ(fake.OpenTries(), 0) << name;
+            EXPECT_EQ(m_fake.OpenTries(), 0) << name;
         }
     }
-    fake.Advance(milliseconds(500));
-    EXPECT_TRUE(fake.Heard().empty()) << Describe(fake.Heard(), since);
+    m_fake.Advance(milliseconds(500));
+    EXPECT_TRUE(m_fake.Heard().empty()) << Describe(m_fake.Heard(), since);
     // The player still works after all that.
     const auto call = PlaySync("a.wav");
-    fake.Advance(milliseconds(500));
+    m_fake.Advance(milliseconds(500));
     ASSERT_EQ(HeardSince(since).size(), 1u);
 }
 
 TEST_F(SoundPlayerFake, ALostDeviceEndsTheCueAndTheNextCueOpensAnother) {
-    const TimePoint called = fake.Now();
+    const TimePoint called = m_fake.Now();
     const auto held = PlaySync("a.wav");
-    fake.Advance(milliseconds(50));
-    const TimePoint lostAt = fake.Now();
-    fake.Lose();
-    fake.Advance(milliseconds(50));
+    m_fake.Advance(milliseconds(50));
+    const TimePoint lostAt = m_fake.Now();
+    m_fake.Lose();
+    m_fake.Advance(milliseconds(50));
     // The waiting call ends at the device's next callback, which tells of the loss.
     ASSERT_TRUE(held->Done());
     EXPECT_LE(FakeSdl::Ms(lostAt, held->ReturnedAt()), BufferMs);
-    EXPECT_FALSE(player->IsPlaying());
-    EXPECT_FALSE(fake.DeviceOpen()) << "the worker closes the lost device";
+    EXPECT_FALSE(m_player->IsPlaying());
+    EXPECT_FALSE(m_fake.DeviceOpen()) << "the worker closes the lost device";
     const auto before = HeardSince(called);
     ASSERT_EQ(before.size(), 1u) << Describe(before, called);
     EXPECT_LE(FakeSdl::Ms(lostAt, before[0].end), 2 * BufferMs);
 
     // The next cue does not wait for the new device, and plays on it in full.
-    const TimePoint again = fake.Now();
+    const TimePoint again = m_fake.Now();
     const auto next = PlaySync("a.wav");
     EXPECT_TRUE(next->Done());
     EXPECT_EQ(next->ReturnedAt(), again);
-    fake.Advance(milliseconds(500));
-    EXPECT_EQ(fake.Opens(), 2);
+    m_fake.Advance(milliseconds(500));
+    EXPECT_EQ(m_fake.Opens(), 2);
     const auto after = HeardSince(again);
     ASSERT_EQ(after.size(), 1u) << Describe(after, again);
     EXPECT_NEAR(after[0].Ms(), 300, 0.1);
@@ -268,12 +268,12 @@ TEST_F(SoundPlayerFake, ALostDeviceEndsTheCueAndTheNextCueOpensAnother) {
 TEST_F(SoundPlayerFake, AHungServerNeverHoldsTheGame) {
     // A server that hangs stops calling back, and closing its device hangs too.
     const auto first = PlaySync("long.wav");
-    fake.Advance(milliseconds(100));
-    const TimePoint frozenAt = fake.Now();
-    fake.Freeze(true);
-    fake.HangAt(Step::Close);
+    m_fake.Advance(milliseconds(100));
+    const TimePoint frozenAt = m_fake.Now();
+    m_fake.Freeze(true);
+    m_fake.HangAt(Step::Close);
     for (int ms = 0; ms < 500 && !first->Done(); ++ms)
-        fake.Advance(milliseconds(1));
+        m_fake.Advance(milliseconds(1));
     ASSERT_TRUE(first->Done());
     // Only a device that has been silent this long counts as stopped.
     const double held = FakeSdl::Ms(frozenAt, first->ReturnedAt());
@@ -283,119 +283,119 @@ TEST_F(SoundPlayerFake, AHungServerNeverHoldsTheGame) {
     const auto next = PlaySync("a.wav");
     EXPECT_TRUE(next->Done());
     EXPECT_EQ(next->ReturnedAt(), first->ReturnedAt());
-    fake.Advance(milliseconds(400));
-    EXPECT_TRUE(fake.Hung()) << "the worker closes the silent device";
+    m_fake.Advance(milliseconds(400));
+    EXPECT_TRUE(m_fake.Hung()) << "the worker closes the silent device";
 
     // While the worker hangs, no cue waits.
     for (int i = 0; i < 10; ++i) {
-        const TimePoint called = fake.Now();
+        const TimePoint called = m_fake.Now();
         const auto call = PlaySync(i % 2 == 0 ? "a.wav" : "b.wav");
         EXPECT_TRUE(call->Done());
         EXPECT_EQ(call->ReturnedAt(), called);
-        fake.Advance(milliseconds(150));
+        m_fake.Advance(milliseconds(150));
     }
 
     // The server wakes: the device closes, the last cue called plays on another, as it was
     // called less than a second ago, and so does the next.
-    fake.Freeze(false);
-    const TimePoint woke = fake.Now();
-    fake.Release();
-    fake.Advance(milliseconds(300));
+    m_fake.Freeze(false);
+    const TimePoint woke = m_fake.Now();
+    m_fake.Release();
+    m_fake.Advance(milliseconds(300));
     const auto late = HeardSince(woke);
     ASSERT_EQ(late.size(), 1u) << Describe(late, woke);
     EXPECT_EQ(late[0].level, LevelB);
-    const TimePoint back = fake.Now();
+    const TimePoint back = m_fake.Now();
     const auto call = PlaySync("a.wav");
-    fake.Advance(milliseconds(500));
+    m_fake.Advance(milliseconds(500));
     const auto sounds = HeardSince(back);
     ASSERT_EQ(sounds.size(), 1u) << Describe(sounds, back);
     EXPECT_EQ(sounds[0].level, LevelA);
-    EXPECT_EQ(fake.Opens(), 2);
+    EXPECT_EQ(m_fake.Opens(), 2);
 }
 
-TEST_F(SoundPlayerFake, AWorkerStuckInTheSoundSystemHoldsASyncCueAtMostHalfASecond) {
+TEST_F(SoundPlayerFake, AWorkerStuckInTheSoundSystemHoldsASynchronousCueAtMostHalfASecond) {
     // The worker hangs opening the device for the cue, or closing it after a quiet spell.
     for (const Step step : {Step::Open, Step::Close}) {
         SCOPED_TRACE(step == Step::Open ? "open" : "close");
         RestartPlayer();
-        player->SetCloseDelay(0);
-        fake.HangAt(step);
+        m_player->SetCloseDelay(0);
+        m_fake.HangAt(step);
         if (step == Step::Close) {
-            player->Play("b.wav", SoundMode::Async);
-            fake.Advance(milliseconds(300));
+            m_player->Play("b.wav", SoundMode::Async);
+            m_fake.Advance(milliseconds(300));
         }
-        const TimePoint called = fake.Now();
+        const TimePoint called = m_fake.Now();
         const auto first = PlaySync("a.wav");
-        ASSERT_TRUE(fake.Hung());
-        EXPECT_TRUE(player->IsPlaying()) << "a call handed to the worker waits to play";
-        fake.Advance(milliseconds(1000));
+        ASSERT_TRUE(m_fake.Hung());
+        EXPECT_TRUE(m_player->IsPlaying()) << "a call handed to the worker waits to play";
+        m_fake.Advance(milliseconds(1000));
         ASSERT_TRUE(first->Done());
-        const double stuck = FakeSdl::Ms(fake.HungSince(), first->ReturnedAt());
+        const double stuck = FakeSdl::Ms(m_fake.HungSince(), first->ReturnedAt());
         EXPECT_GT(stuck, StuckWorkerMs) << "held " << FakeSdl::Ms(called, first->ReturnedAt());
         EXPECT_LE(stuck, StuckWorkerMs + SyncLookMs);
         // Once the worker is known to be stuck, no cue waits for it.
-        const TimePoint later = fake.Now();
+        const TimePoint later = m_fake.Now();
         const auto second = PlaySync("b.wav");
         EXPECT_TRUE(second->Done());
         EXPECT_EQ(second->ReturnedAt(), later);
-        EXPECT_TRUE(player->IsPlaying()) << "a call handed to the worker waits to play";
+        EXPECT_TRUE(m_player->IsPlaying()) << "a call handed to the worker waits to play";
     }
 }
 
 TEST_F(SoundPlayerFake, ACueTakenUpTooLateIsDroppedAndOneInTimePlays) {
     // The worker hangs while it closes the device after a quiet spell; a cue called then
     // waits for it, and plays only if the worker takes it up within a second of the call.
-    player->SetCloseDelay(100);
+    m_player->SetCloseDelay(100);
     const struct {
         int hangMs;
         bool heard;
     } rounds[] = {{500, true}, {1500, false}};
     for (const auto& round : rounds) {
         SCOPED_TRACE(round.hangMs);
-        player->Play("b.wav", SoundMode::Async);
-        fake.HangAt(Step::Close);
-        fake.Advance(milliseconds(300));
-        ASSERT_TRUE(fake.Hung());
-        const TimePoint called = fake.Now();
-        player->Play("a.wav", SoundMode::Async);
-        EXPECT_TRUE(player->IsPlaying()) << "a call handed to the worker waits to play";
-        fake.Advance(milliseconds(round.hangMs));
-        const TimePoint released = fake.Now();
-        fake.Release();
-        fake.Advance(milliseconds(500));
+        m_player->Play("b.wav", SoundMode::Async);
+        m_fake.HangAt(Step::Close);
+        m_fake.Advance(milliseconds(300));
+        ASSERT_TRUE(m_fake.Hung());
+        const TimePoint called = m_fake.Now();
+        m_player->Play("a.wav", SoundMode::Async);
+        EXPECT_TRUE(m_player->IsPlaying()) << "a call handed to the worker waits to play";
+        m_fake.Advance(milliseconds(round.hangMs));
+        const TimePoint released = m_fake.Now();
+        m_fake.Release();
+        m_fake.Advance(milliseconds(500));
         const auto sounds = HeardSince(called);
         ASSERT_EQ(sounds.size(), round.heard ? 1u : 0u) << Describe(sounds, called);
         if (round.heard) {
             EXPECT_EQ(sounds[0].level, LevelA);
             EXPECT_LE(FakeSdl::Ms(released, sounds[0].begin), 2 * BufferMs);
         }
-        EXPECT_FALSE(player->IsPlaying());
-        fake.Advance(milliseconds(1000));
+        EXPECT_FALSE(m_player->IsPlaying());
+        m_fake.Advance(milliseconds(1000));
     }
 }
 
 TEST_F(SoundPlayerFake, TheDeviceClosesAfterAQuietSpellAndTheNextCueOpensItAgain) {
-    player->SetCloseDelay(250);
-    player->Play("a.wav", SoundMode::Async);
-    fake.Settle();
-    EXPECT_TRUE(fake.DeviceOpen());
-    EXPECT_EQ(fake.PlayerThreads(), 1);
-    fake.Advance(milliseconds(300));
-    const auto sounds = fake.Heard();
+    m_player->SetCloseDelay(250);
+    m_player->Play("a.wav", SoundMode::Async);
+    m_fake.Settle();
+    EXPECT_TRUE(m_fake.DeviceOpen());
+    EXPECT_EQ(m_fake.PlayerThreads(), 1);
+    m_fake.Advance(milliseconds(300));
+    const auto sounds = m_fake.Heard();
     ASSERT_EQ(sounds.size(), 1u);
     const TimePoint end = sounds[0].end;
-    fake.Advance(milliseconds(int(FakeSdl::Ms(fake.Now(), end)) + 235));
-    EXPECT_TRUE(fake.DeviceOpen()) << "closed before the quiet spell was over";
-    fake.Advance(milliseconds(30));
-    EXPECT_FALSE(fake.DeviceOpen());
-    EXPECT_FALSE(player->IsDeviceOpen());
-    EXPECT_EQ(fake.PlayerThreads(), 0) << "an idle player keeps no thread";
+    m_fake.Advance(milliseconds(int(FakeSdl::Ms(m_fake.Now(), end)) + 235));
+    EXPECT_TRUE(m_fake.DeviceOpen()) << "closed before the quiet spell was over";
+    m_fake.Advance(milliseconds(30));
+    EXPECT_FALSE(m_fake.DeviceOpen());
+    EXPECT_FALSE(m_player->IsDeviceOpen());
+    EXPECT_EQ(m_fake.PlayerThreads(), 0) << "an idle player keeps no thread";
 
-    const TimePoint called = fake.Now();
+    const TimePoint called = m_fake.Now();
     const auto call = PlaySync("a.wav");
-    fake.Advance(milliseconds(500));
+    m_fake.Advance(milliseconds(500));
     ASSERT_TRUE(call->Done());
-    EXPECT_EQ(fake.Opens(), 2);
+    EXPECT_EQ(m_fake.Opens(), 2);
     const auto again = HeardSince(called);
     ASSERT_EQ(again.size(), 1u) << Describe(again, called);
     EXPECT_NEAR(again[0].Ms(), 300, 0.1);
@@ -403,10 +403,10 @@ TEST_F(SoundPlayerFake, TheDeviceClosesAfterAQuietSpellAndTheNextCueOpensItAgain
 }
 
 TEST_F(SoundPlayerFake, ACueIsReadOnceAndConvertedAgainForANewDeviceFormat) {
-    player->SetCloseDelay(50);
+    m_player->SetCloseDelay(50);
     const auto first = PlaySync("a.wav");
-    fake.Advance(milliseconds(600));
-    ASSERT_FALSE(fake.DeviceOpen());
+    m_fake.Advance(milliseconds(600));
+    ASSERT_FALSE(m_fake.DeviceOpen());
     // Now the file holds no sound at all, but the cue read before still plays, on a device
     // of another format too.
     Write("a.wav", Wav(300, LevelA).left(30));
@@ -416,12 +416,12 @@ TEST_F(SoundPlayerFake, ACueIsReadOnceAndConvertedAgainForANewDeviceFormat) {
     } formats[] = {{44100, 2}, {48000, 1}, {22050, 2}};
     for (const auto& format : formats) {
         SCOPED_TRACE(format.freq);
-        fake.SetFormat(format.freq, format.channels);
-        const TimePoint called = fake.Now();
+        m_fake.SetFormat(format.freq, format.channels);
+        const TimePoint called = m_fake.Now();
         const auto call = PlaySync("a.wav");
-        fake.Advance(milliseconds(600));
+        m_fake.Advance(milliseconds(600));
         ASSERT_TRUE(call->Done());
-        ASSERT_FALSE(fake.DeviceOpen());
+        ASSERT_FALSE(m_fake.DeviceOpen());
         double heard = 0;
         for (const FakeSdl::Sound& sound : HeardSince(called))
             heard += sound.Ms();
@@ -430,21 +430,21 @@ TEST_F(SoundPlayerFake, ACueIsReadOnceAndConvertedAgainForANewDeviceFormat) {
 }
 
 TEST_F(SoundPlayerFake, AfterARefusedOpenNoCueTriesAgainForASecond) {
-    fake.Refuse(Step::Open);
-    player->Play("a.wav", SoundMode::Sync);
-    EXPECT_EQ(fake.OpenTries(), 1);
-    fake.Advance(milliseconds(900));
-    player->Play("a.wav", SoundMode::Sync);
-    player->Prepare({"a.wav"});
-    fake.Settle();
-    EXPECT_EQ(fake.OpenTries(), 1);
+    m_fake.Refuse(Step::Open);
+    m_player->Play("a.wav", SoundMode::Sync);
+    EXPECT_EQ(m_fake.OpenTries(), 1);
+    m_fake.Advance(milliseconds(900));
+    m_player->Play("a.wav", SoundMode::Sync);
+    m_player->Prepare({"a.wav"});
+    m_fake.Settle();
+    EXPECT_EQ(m_fake.OpenTries(), 1);
 
-    fake.Refuse(Step::Open, false);
-    fake.Advance(milliseconds(101));
-    const TimePoint called = fake.Now();
+    m_fake.Refuse(Step::Open, false);
+    m_fake.Advance(milliseconds(101));
+    const TimePoint called = m_fake.Now();
     const auto call = PlaySync("a.wav");
-    fake.Advance(milliseconds(500));
-    EXPECT_EQ(fake.OpenTries(), 2);
+    m_fake.Advance(milliseconds(500));
+    EXPECT_EQ(m_fake.OpenTries(), 2);
     EXPECT_EQ(HeardSince(called).size(), 1u);
 }
 
@@ -456,30 +456,30 @@ TEST_F(SoundPlayerFake, WithoutSdlOrAudioNothingPlaysAndNothingWaits) {
     } cases[] = {{"no SDL", true, Step::Open}, {"no audio", false, Step::Init}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fake.SetMissing(c.missing);
-        fake.Refuse(c.refused);
-        const TimePoint called = fake.Now();
-        player->Play("a.wav", SoundMode::Sync);
-        EXPECT_EQ(fake.Now(), called);
-        EXPECT_FALSE(player->IsPlaying());
-        fake.Advance(milliseconds(1100));
-        EXPECT_TRUE(fake.Heard().empty());
-        EXPECT_EQ(fake.Opens(), 0);
-        fake.Refuse(c.refused, false);
+        m_fake.SetMissing(c.missing);
+        m_fake.Refuse(c.refused);
+        const TimePoint called = m_fake.Now();
+        m_player->Play("a.wav", SoundMode::Sync);
+        EXPECT_EQ(m_fake.Now(), called);
+        EXPECT_FALSE(m_player->IsPlaying());
+        m_fake.Advance(milliseconds(1100));
+        EXPECT_TRUE(m_fake.Heard().empty());
+        EXPECT_EQ(m_fake.Opens(), 0);
+        m_fake.Refuse(c.refused, false);
     }
 }
 
 TEST_F(SoundPlayerFake, PrepareOpensTheDeviceAheadAndTheCueStartsAtTheNextBuffer) {
-    player->SetCloseDelay(200);
-    player->Prepare({"a.wav", "missing.wav", "../a.wav"});
-    fake.Settle();
-    EXPECT_TRUE(fake.DeviceOpen());
+    m_player->SetCloseDelay(200);
+    m_player->Prepare({"a.wav", "missing.wav", "../a.wav"});
+    m_fake.Settle();
+    EXPECT_TRUE(m_fake.DeviceOpen());
     // Loaded already: the file may now hold anything.
     Write("a.wav", QByteArray("RIFF"));
-    fake.Advance(milliseconds(37));
-    const TimePoint called = fake.Now();
+    m_fake.Advance(milliseconds(37));
+    const TimePoint called = m_fake.Now();
     const auto call = PlaySync("a.wav");
-    fake.Advance(milliseconds(400));
+    m_fake.Advance(milliseconds(400));
     EXPECT_TRUE(call->Done());
     const auto sounds = HeardSince(called);
     ASSERT_EQ(sounds.size(), 1u) << Describe(sounds, called);
@@ -487,68 +487,68 @@ TEST_F(SoundPlayerFake, PrepareOpensTheDeviceAheadAndTheCueStartsAtTheNextBuffer
 }
 
 TEST_F(SoundPlayerFake, PrepareKeepsTheDeviceOpenForOneQuietSpellFromNow) {
-    player->SetCloseDelay(200);
-    player->Prepare({"a.wav"});
-    fake.Advance(milliseconds(190));
-    EXPECT_TRUE(fake.DeviceOpen());
-    fake.Advance(milliseconds(20));
-    EXPECT_FALSE(fake.DeviceOpen());
-    EXPECT_TRUE(fake.Heard().empty());
+    m_player->SetCloseDelay(200);
+    m_player->Prepare({"a.wav"});
+    m_fake.Advance(milliseconds(190));
+    EXPECT_TRUE(m_fake.DeviceOpen());
+    m_fake.Advance(milliseconds(20));
+    EXPECT_FALSE(m_fake.DeviceOpen());
+    EXPECT_TRUE(m_fake.Heard().empty());
     // Also a device already open, which would close sooner.
-    player->Play("b.wav", SoundMode::Async);
-    fake.Advance(milliseconds(250));
-    player->Prepare({"a.wav"});
-    fake.Advance(milliseconds(190));
-    EXPECT_TRUE(fake.DeviceOpen());
-    fake.Advance(milliseconds(20));
-    EXPECT_FALSE(fake.DeviceOpen());
+    m_player->Play("b.wav", SoundMode::Async);
+    m_fake.Advance(milliseconds(250));
+    m_player->Prepare({"a.wav"});
+    m_fake.Advance(milliseconds(190));
+    EXPECT_TRUE(m_fake.DeviceOpen());
+    m_fake.Advance(milliseconds(20));
+    EXPECT_FALSE(m_fake.DeviceOpen());
 }
 
 TEST_F(SoundPlayerFake, ALoadedCueStartsWhileTheWorkerIsBusyReading) {
     // The worker reads the second file from a slow disk; the first, loaded, starts from the
     // caller's thread at the device's next buffer.
-    player->Prepare({"a.wav"});
-    fake.Settle();
-    fake.HangAt(Step::Read);
-    player->Prepare({"b.wav"});
-    fake.Settle();
-    ASSERT_TRUE(fake.Hung());
-    fake.Advance(milliseconds(20));
-    const TimePoint called = fake.Now();
-    player->Play("a.wav", SoundMode::Async);
-    fake.Advance(milliseconds(400));
+    m_player->Prepare({"a.wav"});
+    m_fake.Settle();
+    m_fake.HangAt(Step::Read);
+    m_player->Prepare({"b.wav"});
+    m_fake.Settle();
+    ASSERT_TRUE(m_fake.Hung());
+    m_fake.Advance(milliseconds(20));
+    const TimePoint called = m_fake.Now();
+    m_player->Play("a.wav", SoundMode::Async);
+    m_fake.Advance(milliseconds(400));
     const auto sounds = HeardSince(called);
     ASSERT_EQ(sounds.size(), 1u) << Describe(sounds, called);
     EXPECT_EQ(sounds[0].level, LevelA);
     EXPECT_LE(FakeSdl::Ms(called, sounds[0].begin), 2 * BufferMs);
-    fake.Release();
+    m_fake.Release();
 }
 
 TEST_F(SoundPlayerFake, ThePlayerEndsAtOnceOrAfterASecondWithAStuckWorker) {
     // Idle or playing, the player's end closes the device and waits for nothing.
-    player->Play("a.wav", SoundMode::Async);
-    fake.Advance(milliseconds(100));
-    const TimePoint ended = fake.Now();
-    player.reset();
-    EXPECT_EQ(fake.Now(), ended);
-    EXPECT_FALSE(fake.DeviceOpen());
-    EXPECT_EQ(fake.PlayerThreads(), 0);
+    m_player->Play("a.wav", SoundMode::Async);
+    m_fake.Advance(milliseconds(100));
+    const TimePoint ended = m_fake.Now();
+    m_player.reset();
+    EXPECT_EQ(m_fake.Now(), ended);
+    EXPECT_FALSE(m_fake.DeviceOpen());
+    EXPECT_EQ(m_fake.PlayerThreads(), 0);
 
     // With the worker stuck in the sound system, it waits a second and leaves the worker.
-    player = std::make_unique<SdlSoundPlayer>(fake.Loader(), fake.Clock());
-    fake.HangAt(Step::Open);
-    player->Play("a.wav", SoundMode::Async);
-    fake.Settle();
-    ASSERT_TRUE(fake.Hung());
-    const TimePoint called = fake.Now();
-    const auto end = fake.Run([this] { player.reset(); });
-    fake.Advance(milliseconds(2000));
+    m_player = std::make_unique<SdlSoundPlayer>(m_fake.Loader(), m_fake.Clock());
+    m_fake.HangAt(Step::Open);
+    m_player->Play("a.wav", SoundMode::Async);
+    m_fake.Settle();
+    ASSERT_TRUE(m_fake.Hung());
+    const TimePoint called = m_fake.Now();
+    const auto end = m_fake.Run([this] { m_player.reset(); });
+    m_fake.Advance(milliseconds(2000));
     ASSERT_TRUE(end->Done());
     EXPECT_NEAR(FakeSdl::Ms(called, end->ReturnedAt()), ShutdownWaitMs, 1.0);
-    EXPECT_EQ(fake.PlayerThreads(), 1);
+    EXPECT_EQ(m_fake.PlayerThreads(), 1);
     // When the sound system answers, the worker closes what it opened and ends.
-    fake.Release();
-    fake.Settle();
-    EXPECT_FALSE(fake.DeviceOpen());
-    EXPECT_EQ(fake.PlayerThreads(), 0);
+    m_fake.Release();
+    m_fake.Settle();
+    EXPECT_FALSE(m_fake.DeviceOpen());
+    EXPECT_EQ(m_fake.PlayerThreads(), 0);
 }
