@@ -9,6 +9,7 @@ qt6-base-dev qt6-base-dev-tools libgl-dev
 libsdl2-dev pulseaudio pulseaudio-utils
 libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-dev clang-format
+clang-tidy
 fonts-noto-cjk
 xvfb xauth imagemagick x11-utils x11-xserver-utils xdotool libxcb1-dev strace
 python3

@@ -2,9 +2,9 @@
 
 #include "sound/Cue.h"
 #include "sound/SdlLibrary.h"
+#include "sound/SoundClock.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -14,10 +14,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <vector>
+#include <utility>
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using TimePoint = SoundClock::TimePoint;
 using std::chrono::milliseconds;
 
 // How long the device stays open after the last sound: a burst of cues reuses it, and an
@@ -48,149 +48,260 @@ bool IsBareName(const QString& name) {
            !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
            name != QLatin1String("..");
 }
+
+// SDL as the game finds it, loaded at the first sound; ALSA is quietened before SDL's ALSA
+// back end opens its first device.
+const SdlApi* LoadSystemSdl() {
+    const SdlApi* sdl = LoadSdl();
+    if (sdl != nullptr)
+        QuietenAlsa();
+    return sdl;
+}
+
+class SteadyClock final : public SoundClock {
+public:
+    TimePoint Now() override { return std::chrono::steady_clock::now(); }
+    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                   TimePoint until) override {
+        wake.wait_until(lock, until);
+    }
+    void Wake(std::condition_variable& wake) override { wake.notify_all(); }
+};
 } // namespace
+
+SoundClock& SoundClock::Steady() {
+    // Never destroyed: a worker left behind in a stuck system call may still ask it the time
+    // while the program ends.
+    static SteadyClock* const clock = new SteadyClock;
+    return *clock;
+}
 
 // Everything the caller's thread, the worker and SDL's audio callback share, under one
 // lock. Nobody holds the lock across an SDL call that can wait (only the callback looks at
-// its device's status under it): closing a device waits for its audio thread, which takes
-// this lock in the callback.
+// its device's status under it), nor across a look at the file system: closing a device
+// waits for its audio thread, which takes this lock in the callback.
 struct SdlSoundPlayer::Shared {
+    Shared(SdlLoader load, SoundClock& time) : loadSdl(std::move(load)), clock(time) {}
+
+    // The fate of one call of Play. Only the latest call may sound: each call takes the
+    // place of the one before and stops its sound.
+    struct Call {
+        enum class Phase {
+            Waiting, // handed to the worker, which has not taken it up yet
+            Taken,   // the worker opens the device or loads the cue for it
+            Playing, // its cue is in the mixer
+            Ended,   // its last sample leaves the device at endsAt, or it was cut off then
+            Refused, // it plays nothing: no file, no device, no playable cue, or too late
+        };
+        quint64 id = 0;
+        Phase phase = Phase::Refused;
+        TimePoint endsAt{};
+
+        bool Pending() const { return phase == Phase::Waiting || phase == Phase::Taken; }
+        // Samples of it are still to leave the device.
+        bool Sounding(TimePoint now) const {
+            return phase == Phase::Playing || (phase == Phase::Ended && now < endsAt);
+        }
+    };
+    using Phase = Call::Phase;
+
+    // From the caller to the worker.
+    struct Requests {
+        struct Play {
+            quint64 id = 0;
+            QString path;
+            TimePoint calledAt;
+        };
+        // The latest call, until the worker takes it up.
+        std::optional<Play> play;
+        std::optional<QStringList> prepare;
+        bool quit = false;
+    };
+
+    // What the callback copies into the device's buffers: the cue of the latest call, which
+    // is Playing exactly while its cue is here.
+    struct Mixer {
+        CuePtr cue;
+        size_t position = 0;
+    };
+
+    // The device the worker holds, as the callers and the callback see it.
+    struct Device {
+        bool open = false;
+        // For the callback's look at its own device.
+        const SdlApi* sdl = nullptr;
+        SDL_AudioDeviceID id = 0;
+        DeviceFormat format;
+        // From the filling of a buffer to its first sample leaving the device.
+        std::chrono::microseconds outputDelay{};
+        TimePoint lastCallback{};
+        // The callback found it no longer playing.
+        bool lost = false;
+        // The last device was lost, and no new one has opened since.
+        bool lastLost = false;
+        TimePoint closeAt{};
+        std::optional<TimePoint> failedAt;
+    };
+
+    struct WorkerState {
+        bool running = false;
+        // Since when the worker has been inside SDL calls that can wait on the sound system.
+        std::optional<TimePoint> busySince;
+    };
+
+    const SdlLoader loadSdl;
+    SoundClock& clock;
     std::mutex lock;
     std::condition_variable workerWake;
     std::condition_variable callerWake;
 
-    // From the caller to the worker.
-    struct Request {
-        quint64 id = 0;
-        QString path;
-        Clock::time_point calledAt;
-    };
-    std::optional<Request> request;
-    QStringList toPrepare;
-    bool prepareWanted = false;
-    bool quit = false;
+    Call call;
+    Requests requests;
+    Mixer mixer;
+    Device device;
+    WorkerState worker;
     int closeDelayMs = DefaultCloseDelayMs;
-
-    // The worker and its device.
-    bool workerRunning = false;
-    std::optional<Clock::time_point> busySince;
-    // The last device was lost, and no new one has opened since.
-    bool lastDeviceLost = false;
-    bool deviceOpen = false;
-    // For the callback's look at its own device.
-    const SdlApi* sdl = nullptr;
-    SDL_AudioDeviceID deviceId = 0;
-    bool deviceLost = false;
-    DeviceFormat format;
-    Clock::duration outputDelay{};
-    Clock::time_point closeAt;
-    std::optional<Clock::time_point> failedAt;
     std::map<QString, CuePtr> cues;
-
-    // What the device plays. Each call of Play takes a new id; the latest is the only one
-    // that may sound.
-    quint64 latestId = 0;
-    // The latest call handed to the worker: its cue waits to play while the worker loads it.
-    quint64 requestedId = 0;
-    CuePtr playing;
-    size_t position = 0;
-    quint64 playingId = 0;
-    quint64 rejectedId = 0;
-    quint64 endedId = 0;
-    Clock::time_point endsAt;
-    Clock::time_point lastCallback;
 
     // The cue for path in the current device format, if it is loaded.
     CuePtr Ready(const QString& path) const {
         const auto found = cues.find(path);
-        if (found == cues.end() || !(found->second->format == format))
+        if (found == cues.end() || !(found->second->format == device.format))
             return nullptr;
         return found->second;
     }
 
-    bool DeviceAlive(Clock::time_point now) const {
-        return deviceOpen && !deviceLost && now - lastCallback < SilentDevice;
+    bool DeviceAlive(TimePoint now) const {
+        return device.open && !device.lost && now - device.lastCallback < SilentDevice;
     }
 
-    bool RetryBlocked(Clock::time_point now) const {
-        return failedAt.has_value() && now - *failedAt < RetryDelay;
+    bool RetryBlocked(TimePoint now) const {
+        return device.failedAt.has_value() && now - *device.failedAt < RetryDelay;
     }
 
-    // Starts a cue on the device; the callback takes it up at its next buffer.
-    void Start(const CuePtr& cue, quint64 id, Clock::time_point now) {
-        playing = cue;
-        position = 0;
-        playingId = id;
-        const auto quietAt = now + cue->Length() + milliseconds(closeDelayMs);
-        closeAt = std::max(closeAt, quietAt);
+    bool WorkerStuck(TimePoint now) const {
+        return worker.busySince.has_value() && now - *worker.busySince > StuckWorker;
     }
 
-    void Reject(quint64 id) {
-        rejectedId = id;
-        callerWake.notify_all();
+    // A new call takes the place of the latest, which stops sounding at once.
+    quint64 NewCall() {
+        call = Call{call.id + 1, Phase::Refused, {}};
+        requests.play.reset();
+        mixer = Mixer{};
+        return call.id;
+    }
+
+    // Starts the latest call's cue; the callback takes it up at its next buffer.
+    void Start(const CuePtr& cue, TimePoint now) {
+        mixer = Mixer{cue, 0};
+        call.phase = Phase::Playing;
+        device.closeAt = std::max(device.closeAt, now + cue->Length() + milliseconds(closeDelayMs));
+    }
+
+    void Refuse(quint64 id) {
+        if (call.id != id)
+            return; // a newer call came meanwhile
+        call.phase = Phase::Refused;
+        clock.Wake(callerWake);
+    }
+
+    // The device stops playing the latest call: nothing more of it will be heard.
+    void CutOff(TimePoint now) {
+        mixer = Mixer{};
+        if (call.phase == Phase::Playing || (call.phase == Phase::Ended && call.endsAt > now)) {
+            call.phase = Phase::Ended;
+            call.endsAt = now;
+        }
+        clock.Wake(callerWake);
     }
 
     // SDL's audio callback: copies the cue playing into the device's buffer, and notes when
     // its last sample will have left the device.
     void Fill(Uint8* stream, int length) {
-        const auto now = Clock::now();
+        const TimePoint now = clock.Now();
         std::lock_guard guard(lock);
-        lastCallback = now;
+        device.lastCallback = now;
         // SDL goes on calling back a device it has lost (server gone, device unplugged), in
         // real time, so that its users do not hang; only the device's status tells.
-        const bool lost = sdl->GetAudioDeviceStatus(deviceId) != SDL_AUDIO_PLAYING;
-        if (lost && !deviceLost) {
-            callerWake.notify_all();
-            workerWake.notify_one();
+        const bool lost = device.sdl->GetAudioDeviceStatus(device.id) != SDL_AUDIO_PLAYING;
+        if (lost && !device.lost) {
+            clock.Wake(callerWake);
+            clock.Wake(workerWake);
         }
-        deviceLost = lost;
+        device.lost = lost;
         size_t written = 0;
-        if (playing != nullptr && !deviceLost) {
-            written = std::min(size_t(length), playing->samples.size() - position);
-            std::memcpy(stream, playing->samples.data() + position, written);
-            position += written;
-            if (position == playing->samples.size()) {
+        if (mixer.cue != nullptr && !device.lost) {
+            const std::vector<Uint8>& samples = mixer.cue->samples;
+            written = std::min(size_t(length), samples.size() - mixer.position);
+            std::memcpy(stream, samples.data() + mixer.position, written);
+            mixer.position += written;
+            if (mixer.position == samples.size()) {
                 // The buffer plays after the one the device holds now, so its samples leave
                 // about one buffer from now, and the cue's last one `written` bytes later.
-                const int frameBytes = format.FrameBytes();
-                const auto frames = qint64(written) / std::max(frameBytes, 1);
-                endsAt = now + outputDelay +
-                         std::chrono::microseconds(frames * 1000000 / std::max(format.freq, 1));
-                endedId = playingId;
-                playing.reset();
-                callerWake.notify_all();
+                const auto frames = qint64(written) / std::max(device.format.FrameBytes(), 1);
+                call.phase = Phase::Ended;
+                call.endsAt =
+                    now + device.outputDelay +
+                    std::chrono::microseconds(frames * 1000000 / std::max(device.format.freq, 1));
+                mixer = Mixer{};
+                clock.Wake(callerWake);
             }
         }
-        std::memset(stream + written, format.silence, size_t(length) - written);
+        std::memset(stream + written, device.format.silence, size_t(length) - written);
     }
 };
 
 namespace {
+using Shared = SdlSoundPlayer::Shared;
+using Phase = Shared::Phase;
+
 void SDLCALL FillCallback(void* userdata, Uint8* stream, int length) {
-    static_cast<SdlSoundPlayer::Shared*>(userdata)->Fill(stream, length);
+    static_cast<Shared*>(userdata)->Fill(stream, length);
 }
+
+// A stretch of the worker inside SDL calls that can wait on the sound system (a server gone
+// or hung): while one lasts longer than StuckWorker, no cue waits for the worker.
+class BusySpell {
+public:
+    explicit BusySpell(Shared& shared) : m_s(shared) {
+        std::lock_guard guard(m_s.lock);
+        m_s.worker.busySince = m_s.clock.Now();
+    }
+    ~BusySpell() {
+        std::lock_guard guard(m_s.lock);
+        m_s.worker.busySince.reset();
+    }
+    BusySpell(const BusySpell&) = delete;
+    BusySpell& operator=(const BusySpell&) = delete;
+
+private:
+    Shared& m_s;
+};
 
 // The worker's side: the one thread that calls SDL, apart from SDL's own audio thread.
 class Worker {
 public:
-    explicit Worker(std::shared_ptr<SdlSoundPlayer::Shared> shared) : m_s(std::move(shared)) {}
+    explicit Worker(std::shared_ptr<Shared> shared) : m_s(std::move(shared)) {}
 
     void Run() {
         std::unique_lock guard(m_s->lock);
         for (;;) {
-            if (m_s->quit)
+            Shared::Requests& requests = m_s->requests;
+            if (requests.quit)
                 break;
-            if (m_s->request.has_value()) {
-                const auto request = *m_s->request;
-                m_s->request.reset();
+            if (requests.play.has_value()) {
+                const Shared::Requests::Play request = *requests.play;
+                requests.play.reset();
+                if (m_s->call.id == request.id)
+                    m_s->call.phase = Phase::Taken;
                 guard.unlock();
                 Handle(request);
                 guard.lock();
                 continue;
             }
-            if (m_s->prepareWanted) {
-                const QStringList paths = m_s->toPrepare;
-                m_s->prepareWanted = false;
+            if (requests.prepare.has_value()) {
+                const QStringList paths = *requests.prepare;
+                requests.prepare.reset();
                 guard.unlock();
                 PrepareDevice(paths);
                 guard.lock();
@@ -198,7 +309,7 @@ public:
             }
             if (m_id == 0)
                 break; // nothing to do and no device: the thread ends
-            const auto now = Clock::now();
+            const TimePoint now = m_s->clock.Now();
             if (!m_s->DeviceAlive(now)) {
                 // It goes now, and the next cue opens another.
                 guard.unlock();
@@ -206,43 +317,42 @@ public:
                 guard.lock();
                 continue;
             }
-            const bool sounding = m_s->playing != nullptr || now < m_s->endsAt;
-            if (!sounding && now >= m_s->closeAt) {
+            const bool sounding = m_s->call.Sounding(now);
+            if (!sounding && now >= m_s->device.closeAt) {
                 guard.unlock();
                 Close();
                 guard.lock();
                 continue;
             }
-            m_s->workerWake.wait_until(guard, sounding ? now + SilentDevice : m_s->closeAt);
+            m_s->clock.WaitUntil(guard, m_s->workerWake,
+                                 sounding ? now + SilentDevice : m_s->device.closeAt);
         }
-        if (m_id != 0) {
-            guard.unlock();
+        guard.unlock();
+        if (m_id != 0)
             Close();
-            guard.lock();
-        }
         // SDL keeps an error message per thread, and frees it only for threads of its own.
         if (m_sdl != nullptr)
             m_sdl->TLSCleanup();
-        m_s->workerRunning = false;
-        m_s->callerWake.notify_all();
+        guard.lock();
+        m_s->worker.running = false;
+        m_s->clock.Wake(m_s->callerWake);
+        guard.unlock();
+        m_s->clock.ThreadEnded();
     }
 
 private:
-    void Handle(const SdlSoundPlayer::Shared::Request& request) {
-        if (Clock::now() - request.calledAt > StaleRequest || !EnsureDevice()) {
+    void Handle(const Shared::Requests::Play& request) {
+        if (m_s->clock.Now() - request.calledAt > StaleRequest || !EnsureDevice()) {
             std::lock_guard guard(m_s->lock);
-            m_s->Reject(request.id);
+            m_s->Refuse(request.id);
             return;
         }
         const CuePtr cue = Load(request.path);
         std::lock_guard guard(m_s->lock);
-        if (request.id != m_s->latestId)
-            return; // a newer call came meanwhile
-        if (cue == nullptr) {
-            m_s->Reject(request.id);
-            return;
-        }
-        m_s->Start(cue, request.id, Clock::now());
+        if (cue == nullptr)
+            m_s->Refuse(request.id);
+        else if (m_s->call.id == request.id)
+            m_s->Start(cue, m_s->clock.Now());
     }
 
     void PrepareDevice(const QStringList& paths) {
@@ -254,10 +364,10 @@ private:
 
     // The device open and playing, reopened when it has stopped.
     bool EnsureDevice() {
-        const auto now = Clock::now();
         bool alive = false;
         {
             std::lock_guard guard(m_s->lock);
+            const TimePoint now = m_s->clock.Now();
             if (m_id == 0 && m_s->RetryBlocked(now))
                 return false;
             alive = m_s->DeviceAlive(now);
@@ -269,79 +379,77 @@ private:
         const bool opened = Open();
         std::lock_guard guard(m_s->lock);
         if (opened)
-            m_s->failedAt.reset();
+            m_s->device.failedAt.reset();
         else
-            m_s->failedAt = Clock::now();
+            m_s->device.failedAt = m_s->clock.Now();
         return opened;
     }
 
     bool Open() {
         if (m_sdl == nullptr)
-            m_sdl = LoadSdl();
+            m_sdl = m_s->loadSdl();
         if (m_sdl == nullptr)
             return false;
-        Busy(true);
-        QuietenAlsa();
+        const BusySpell busy(*m_s);
         // SDL would otherwise take over Ctrl+C and the termination signal from the game.
         m_sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         m_sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pelmora");
-        bool opened = false;
-        if (m_sdl->InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            SDL_AudioSpec want{};
-            want.freq = 44100;
-            want.format = AUDIO_S16SYS;
-            want.channels = 2;
-            want.samples = BufferFrames;
-            want.callback = FillCallback;
-            want.userdata = m_s.get();
-            SDL_AudioSpec have{};
-            m_id = m_sdl->OpenAudioDevice(nullptr, 0, &want, &have,
-                                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
-                                              SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-            const DeviceFormat format{have.freq, have.format, have.channels, have.silence};
-            if (m_id != 0 && format.freq > 0 && format.FrameBytes() > 0) {
-                std::lock_guard guard(m_s->lock);
-                m_s->format = format;
-                m_s->outputDelay =
-                    std::chrono::microseconds(qint64(have.samples) * 1000000 / have.freq);
-                m_s->deviceOpen = true;
-                m_s->sdl = m_sdl;
-                m_s->deviceId = m_id;
-                m_s->deviceLost = false;
-                m_s->lastDeviceLost = false;
-                m_s->lastCallback = Clock::now();
-                m_s->closeAt = Clock::now() + milliseconds(m_s->closeDelayMs);
-                opened = true;
-            } else if (m_id != 0) {
+        if (m_sdl->InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
+        SDL_AudioSpec want{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = BufferFrames;
+        want.callback = FillCallback;
+        want.userdata = m_s.get();
+        SDL_AudioSpec have{};
+        m_id = m_sdl->OpenAudioDevice(nullptr, 0, &want, &have,
+                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
+                                          SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        const DeviceFormat format{have.freq, have.format, have.channels, have.silence};
+        if (m_id == 0 || format.freq <= 0 || format.FrameBytes() <= 0) {
+            if (m_id != 0)
                 m_sdl->CloseAudioDevice(m_id);
-                m_id = 0;
-            }
-            if (opened)
-                m_sdl->PauseAudioDevice(m_id, 0);
-            else
-                m_sdl->QuitSubSystem(SDL_INIT_AUDIO); // some back ends keep a hot-plug thread
+            m_id = 0;
+            m_sdl->QuitSubSystem(SDL_INIT_AUDIO); // some back ends keep a hot-plug thread
+            return false;
         }
-        Busy(false);
-        return opened;
+        {
+            std::lock_guard guard(m_s->lock);
+            const TimePoint now = m_s->clock.Now();
+            Shared::Device& device = m_s->device;
+            device.open = true;
+            device.sdl = m_sdl;
+            device.id = m_id;
+            device.format = format;
+            device.outputDelay =
+                std::chrono::microseconds(qint64(have.samples) * 1000000 / have.freq);
+            device.lastCallback = now;
+            device.lost = false;
+            device.lastLost = false;
+            device.closeAt = now + milliseconds(m_s->closeDelayMs);
+        }
+        m_sdl->PauseAudioDevice(m_id, 0);
+        return true;
     }
 
     void Close() {
         {
             std::lock_guard guard(m_s->lock);
-            m_s->deviceOpen = false;
-            m_s->playing.reset();
+            m_s->device.open = false;
+            m_s->CutOff(m_s->clock.Now());
         }
-        Busy(true);
+        const BusySpell busy(*m_s);
         m_sdl->CloseAudioDevice(m_id);
         m_id = 0;
         m_sdl->QuitSubSystem(SDL_INIT_AUDIO);
-        Busy(false);
     }
 
     // The cue in the device's format, read from its file only the first time and converted
     // again only when the device format changed.
     CuePtr Load(const QString& path) {
-        std::shared_ptr<const Cue> known;
+        CuePtr known;
         DeviceFormat format;
         {
             std::lock_guard guard(m_s->lock);
@@ -350,9 +458,9 @@ private:
             const auto found = m_s->cues.find(path);
             if (found != m_s->cues.end())
                 known = found->second;
-            format = m_s->format;
+            format = m_s->device.format;
         }
-        std::shared_ptr<const Cue> read = known;
+        CuePtr read = known;
         if (read == nullptr)
             read = ReadCue(*m_sdl, path);
         if (read == nullptr)
@@ -370,38 +478,36 @@ private:
     void CloseLost() {
         {
             std::lock_guard guard(m_s->lock);
-            m_s->lastDeviceLost = true;
-            m_s->callerWake.notify_all();
+            m_s->device.lastLost = true;
+            m_s->clock.Wake(m_s->callerWake);
         }
         Close();
     }
 
-    void Busy(bool busy) {
-        std::lock_guard guard(m_s->lock);
-        if (busy)
-            m_s->busySince = Clock::now();
-        else
-            m_s->busySince.reset();
-    }
-
-    std::shared_ptr<SdlSoundPlayer::Shared> m_s;
+    std::shared_ptr<Shared> m_s;
     const SdlApi* m_sdl = nullptr;
     SDL_AudioDeviceID m_id = 0;
 };
 } // namespace
 
-SdlSoundPlayer::SdlSoundPlayer() : m_shared(std::make_shared<Shared>()) {}
+SdlSoundPlayer::SdlSoundPlayer() : SdlSoundPlayer(LoadSystemSdl, SoundClock::Steady()) {}
+
+SdlSoundPlayer::SdlSoundPlayer(SdlLoader loadSdl, SoundClock& clock)
+    : m_shared(std::make_shared<Shared>(std::move(loadSdl), clock)) {}
 
 SdlSoundPlayer::~SdlSoundPlayer() {
     Shared& s = *m_shared;
     std::unique_lock guard(s.lock);
-    s.quit = true;
-    s.request.reset();
-    s.playing.reset();
-    s.workerWake.notify_all();
+    s.requests.quit = true;
+    s.requests.play.reset();
+    s.CutOff(s.clock.Now());
+    s.clock.Wake(s.workerWake);
     // A device stuck in a system call must not keep the game from ending: then the worker
     // is left to finish on its own, with its share of the state.
-    const bool ended = s.callerWake.wait_for(guard, ShutdownWait, [&] { return !s.workerRunning; });
+    const TimePoint giveUpAt = s.clock.Now() + ShutdownWait;
+    while (s.worker.running && s.clock.Now() < giveUpAt)
+        s.clock.WaitUntil(guard, s.callerWake, giveUpAt);
+    const bool ended = !s.worker.running;
     guard.unlock();
     if (m_worker.joinable()) {
         if (ended)
@@ -414,13 +520,15 @@ SdlSoundPlayer::~SdlSoundPlayer() {
 void SdlSoundPlayer::WakeWorker() {
     // Called with the lock held. A worker that has ended has left the lock for good, so
     // joining it takes no time.
-    if (!m_shared->workerRunning) {
+    Shared& s = *m_shared;
+    if (!s.worker.running) {
         if (m_worker.joinable())
             m_worker.join();
-        m_shared->workerRunning = true;
+        s.worker.running = true;
+        s.clock.ThreadStarting();
         m_worker = std::thread([shared = m_shared] { Worker(shared).Run(); });
     }
-    m_shared->workerWake.notify_one();
+    s.clock.Wake(s.workerWake);
 }
 
 void SdlSoundPlayer::SetCloseDelay(int milliseconds) {
@@ -430,16 +538,14 @@ void SdlSoundPlayer::SetCloseDelay(int milliseconds) {
 
 bool SdlSoundPlayer::IsDeviceOpen() const {
     std::lock_guard guard(m_shared->lock);
-    return m_shared->deviceOpen;
+    return m_shared->device.open;
 }
 
 bool SdlSoundPlayer::IsPlaying() const {
     std::lock_guard guard(m_shared->lock);
-    const Shared& s = *m_shared;
-    // A call the worker has taken up but not yet started or refused still waits to play.
-    const bool handed =
-        s.requestedId == s.latestId && s.rejectedId != s.latestId && s.playingId != s.latestId;
-    return handed || s.playing != nullptr || (s.endedId == s.latestId && Clock::now() < s.endsAt);
+    const Shared::Call& call = m_shared->call;
+    // A call handed to the worker waits to play until it starts or is refused.
+    return call.Pending() || call.Sounding(m_shared->clock.Now());
 }
 
 void SdlSoundPlayer::Prepare(const std::vector<std::string>& fileNames) {
@@ -449,65 +555,63 @@ void SdlSoundPlayer::Prepare(const std::vector<std::string>& fileNames) {
         if (IsBareName(name))
             paths.append(QDir::current().absoluteFilePath(name));
     }
-    std::lock_guard guard(m_shared->lock);
     Shared& s = *m_shared;
-    if (s.RetryBlocked(Clock::now()))
+    std::lock_guard guard(s.lock);
+    const TimePoint now = s.clock.Now();
+    if (s.RetryBlocked(now))
         return;
-    s.toPrepare = paths;
-    s.prepareWanted = true;
+    s.requests.prepare = paths;
     // The device stays open for a quiet spell from now, not from an earlier sound.
-    s.closeAt = std::max(s.closeAt, Clock::now() + milliseconds(s.closeDelayMs));
+    s.device.closeAt = std::max(s.device.closeAt, now + milliseconds(s.closeDelayMs));
     WakeWorker();
 }
 
 void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
-    const auto calledAt = Clock::now();
-    const QString fileName = QString::fromStdString(name);
     Shared& s = *m_shared;
+    const TimePoint calledAt = s.clock.Now();
+    // A missing file is told at once, by one look at the folder, taken before the lock that
+    // the audio callback needs.
+    const QString fileName = QString::fromStdString(name);
+    const bool bare = IsBareName(fileName);
+    const QString path = bare ? QDir::current().absoluteFilePath(fileName) : QString();
+    const bool isFile = bare && QFileInfo(path).isFile();
+
     std::unique_lock guard(s.lock);
     // One sound at a time: a new call stops the one playing, even one that cannot play.
-    const quint64 id = ++s.latestId;
-    s.request.reset();
-    s.playing.reset();
-    s.endsAt = {};
-    if (!IsBareName(fileName) || s.RetryBlocked(calledAt))
-        return;
-    // A missing file is told at once, by one look at the folder.
-    const QString path = QDir::current().absoluteFilePath(fileName);
-    if (!QFileInfo(path).isFile())
+    const quint64 id = s.NewCall();
+    if (!isFile || s.RetryBlocked(calledAt))
         return;
     const CuePtr ready = s.Ready(path);
     if (ready != nullptr && s.DeviceAlive(calledAt)) {
-        s.Start(ready, id, calledAt);
+        s.Start(ready, calledAt);
     } else {
-        // A device that went silent is replaced, and a worker stuck in a system call gets
-        // the cue, but nobody waits for either: the server may be gone or hung.
-        const bool lost = (s.deviceOpen && !s.DeviceAlive(calledAt)) || s.lastDeviceLost;
-        if (lost || (s.busySince.has_value() && calledAt - *s.busySince > StuckWorker))
-            mode = SoundMode::Async;
-        s.request = Shared::Request{id, path, calledAt};
-        s.requestedId = id;
+        s.requests.play = Shared::Requests::Play{id, path, calledAt};
+        s.call.phase = Phase::Waiting;
         WakeWorker();
     }
     if (mode != SoundMode::Sync)
         return;
 
     // Wait until the last sample has left the device: the callback tells when that will be.
-    // A device that stops calling back meanwhile ends the wait, so does the hold limit.
-    const auto holdUntil = calledAt + milliseconds(MaxSyncHoldMs);
+    // The hold limit ends the wait, and so does a device that is lost or silent, or a worker
+    // stuck in a system call: the worker replaces the device, or the cue waits for it, but
+    // nobody waits for either, as the server may be gone or hung.
+    const TimePoint holdUntil = calledAt + milliseconds(MaxSyncHoldMs);
     for (;;) {
-        const auto now = Clock::now();
-        if (s.endedId == id) {
-            const auto until = std::min(s.endsAt, holdUntil);
-            guard.unlock();
-            std::this_thread::sleep_until(until);
+        const TimePoint now = s.clock.Now();
+        const Shared::Call& call = s.call;
+        if (call.id != id)
             return;
+        if (call.phase == Phase::Ended) {
+            const TimePoint until = std::min(call.endsAt, holdUntil);
+            if (now >= until)
+                return;
+            s.clock.WaitUntil(guard, s.callerWake, until);
+            continue;
         }
-        const bool started = s.playingId == id && s.playing != nullptr;
-        const bool stuck = s.busySince.has_value() && now - *s.busySince > StuckWorker;
-        const bool lost = s.lastDeviceLost || (started && !s.DeviceAlive(now));
-        if (s.rejectedId == id || now >= holdUntil || stuck || lost)
+        const bool lost = s.device.lastLost || (s.device.open && !s.DeviceAlive(now));
+        if (call.phase == Phase::Refused || now >= holdUntil || s.WorkerStuck(now) || lost)
             return;
-        s.callerWake.wait_until(guard, std::min(holdUntil, now + SilentDevice / 4));
+        s.clock.WaitUntil(guard, s.callerWake, std::min(holdUntil, now + SilentDevice / 4));
     }
 }

@@ -2,8 +2,16 @@
 
 #include "core/SoundPlayer.h"
 
+#include <functional>
 #include <memory>
 #include <thread>
+
+struct SdlApi;
+class SoundClock;
+
+// Where the player finds SDL's functions: asked on the worker at the first sound, and again
+// at a later one for as long as it gives nullptr, when nothing sounds.
+using SdlLoader = std::function<const SdlApi*()>;
 
 // The real player, on SDL2 audio. Without an audio device it plays nothing.
 //
@@ -18,7 +26,10 @@ public:
     // The longest a synchronous cue holds the game; the rest of a longer sound plays on.
     static constexpr int MaxSyncHoldMs = 2000;
 
+    // On the SDL library loaded at the first sound, and the machine's steady clock.
     SdlSoundPlayer();
+    // On the SDL functions and the clock given, both of which outlive the player's worker.
+    SdlSoundPlayer(SdlLoader loadSdl, SoundClock& clock);
     ~SdlSoundPlayer() override;
     SdlSoundPlayer(const SdlSoundPlayer&) = delete;
     SdlSoundPlayer& operator=(const SdlSoundPlayer&) = delete;
@@ -31,7 +42,8 @@ public:
     // How long the device stays open after the end of the last sound (3000 ms unless set).
     void SetCloseDelay(int milliseconds);
     bool IsDeviceOpen() const;
-    // True while samples of the current sound still wait to be played.
+    // True while the latest call waits to play or samples of its sound still wait to be
+    // played.
     bool IsPlaying() const;
 
     struct Shared;

@@ -42,7 +42,7 @@ double WavSeconds(const QByteArray& wav) {
     const std::uint32_t bytes = Le32(wav, 40);
     if (bytes > static_cast<std::uint32_t>(wav.size() - 44))
         return -1;
-    return double(bytes) / (double(rate) * channels * (bits / 8));
+    return double(bytes) / (double(rate) * channels * bits / 8);
 }
 } // namespace
 

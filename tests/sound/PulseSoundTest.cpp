@@ -1,5 +1,7 @@
 // The real player on a real sound server: a private PulseAudio daemon with a null sink,
-// whose monitor is recorded and examined.
+// whose monitor is recorded and examined. Smoke tests: each cue is heard, and a killed or a
+// stopped server never holds the game. How each case keeps its time is shown exactly, on a
+// fake sound system, in SoundPlayerTest.cpp.
 #include "sound/Sound.h"
 #include "support/PulseRig.h"
 #include "support/WorkingDirectory.h"
@@ -10,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,6 @@ using namespace pulse_rig;
 using std::chrono::milliseconds;
 
 namespace {
-// The limits a cue keeps on a real server: its first sample out this soon after the call,
-// and a synchronous call back no earlier than its last sample and no later than this.
-constexpr double StartLimitMs = 25.0;
-constexpr double EndLimitMs = 15.0;
-
 struct Timing {
     Clock::time_point called;
     Clock::time_point returned;
@@ -47,14 +43,6 @@ protected:
         ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
     }
 
-    static Timing Timed(SoundPlayer& player, const QString& name, SoundMode mode) {
-        Timing t;
-        t.called = Clock::now();
-        player.Play(name.toStdString(), mode);
-        t.returned = Clock::now();
-        return t;
-    }
-
     // The sounds recorded so far, after the sink has had time to render the last one. Cues
     // far apart may be told with a wider bridge, over a dropout of a loaded machine.
     std::vector<Sound> Heard(double bridgeMs = 5.0) {
@@ -70,21 +58,6 @@ protected:
                 after.push_back(sound);
         }
         return after;
-    }
-
-    // How the sound of a synchronous call lay against the call, in milliseconds: from the
-    // call to the first sample, and from the last sample to the return.
-    std::pair<double, double> Against(const Timing& t, const Sound& sound) const {
-        return {MsBetween(t.called, m_recorder.TimeOf(sound.begin)),
-                MsBetween(m_recorder.TimeOf(sound.end), t.returned)};
-    }
-
-    void ExpectOnTime(const Timing& t, const Sound& sound, const std::string& what) const {
-        const auto [start, end] = Against(t, sound);
-        EXPECT_GE(start, 0.0) << what;
-        EXPECT_LE(start, StartLimitMs) << what;
-        EXPECT_GE(end, 0.0) << what << ": the call returned before its sound had played";
-        EXPECT_LE(end, EndLimitMs) << what;
     }
 
     // The sounds' lengths and the gaps between them, for a failure's message.
@@ -138,61 +111,6 @@ TEST_F(PulseSound, TheGameCuesAreHeardInOrderEachWithItsOwnLength) {
     ASSERT_EQ(sounds.size(), std::size(cues)) << Describe(sounds);
     for (size_t i = 0; i < sounds.size(); ++i)
         EXPECT_NEAR(sounds[i].Ms(), lengths[i], lengths[i] / 10) << cues[i].name;
-}
-
-TEST_F(PulseSound, SyncCueStartsPromptlyAndEndsWhenItHasPlayed) {
-    SdlSoundPlayer player;
-    player.Prepare({"tone.wav"});
-    std::this_thread::sleep_for(milliseconds(300));
-    std::vector<Timing> timings;
-    for (int i = 0; i < 10; ++i) {
-        timings.push_back(Timed(player, "tone.wav", SoundMode::Sync));
-        // Calls fall at every point of the device's buffer cycle.
-        std::this_thread::sleep_for(milliseconds(60 + 17 * i));
-    }
-    const std::vector<Sound> sounds = Heard();
-    ASSERT_EQ(sounds.size(), timings.size()) << Describe(sounds);
-    for (size_t i = 0; i < sounds.size(); ++i) {
-        EXPECT_NEAR(sounds[i].Ms(), 250.0, 2.0) << i;
-        ExpectOnTime(timings[i], sounds[i], "cue " + std::to_string(i));
-    }
-}
-
-TEST_F(PulseSound, AfterAQuietSpellTheDeviceReopensAndTheCueEndsWhenItHasPlayed) {
-    // A dropout of a loaded machine (a stream just opened is the likeliest to have one)
-    // moves the sound's end by as much, which no player can foresee; such a round does not
-    // count and is played again, and a round without one keeps every limit.
-    constexpr int Rounds = 3;
-    std::string spoiled;
-    for (int round = 0; round < Rounds; ++round) {
-        const auto since = Clock::now();
-        SdlSoundPlayer player;
-        player.SetCloseDelay(100);
-        const Timing first = Timed(player, "short.wav", SoundMode::Sync);
-        const auto closed = Clock::now() + milliseconds(2000);
-        while (player.IsDeviceOpen() && Clock::now() < closed)
-            std::this_thread::sleep_for(milliseconds(5));
-        ASSERT_FALSE(player.IsDeviceOpen());
-        const Timing second = Timed(player, "short.wav", SoundMode::Sync);
-        const std::vector<Sound> sounds = HeardSince(since);
-        ASSERT_EQ(sounds.size(), 2u) << Describe(sounds);
-        if (std::any_of(sounds.begin(), sounds.end(),
-                        [](const Sound& sound) { return sound.LongestGapMs() > 2.0; })) {
-            spoiled += "\nround " + std::to_string(round) + " " + Describe(sounds);
-            continue;
-        }
-        // Opening the device comes first, so only the end is held to its limit.
-        for (const auto& [timing, sound] : {std::pair{first, sounds[0]}, {second, sounds[1]}}) {
-            EXPECT_NEAR(sound.Ms(), 100.0, 2.0);
-            const double end = Against(timing, sound).second;
-            EXPECT_GE(end, 0.0);
-            EXPECT_LE(end, EndLimitMs);
-        }
-        if (!spoiled.empty())
-            std::printf("played again after a dropout:%s\n", spoiled.c_str());
-        return;
-    }
-    FAIL() << "a dropout in every round:" << spoiled;
 }
 
 // A game's cues, one every 150 ms, half of them synchronous, for a while.
