@@ -194,31 +194,45 @@ FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePromp
     return FileError::None;
 }
 
-bool ClearPhbTable() {
+FileError ClearPhbTable() {
     RecordFile file;
     const std::vector<RecordFile::Record> records(PlaceCount, EncodePhbRecord(BlankPhbRecord()));
-    return file.Open(RecordFileName) && file.Lock() && file.WriteRecords(1, records);
+    if (file.Open(RecordFileName) && file.Lock() && file.WriteRecords(1, records))
+        return FileError::None;
+    // A file that opened but could not be changed may still have said nothing of why.
+    return file.Error() == FileError::None ? FileError::Other : file.Error();
 }
 
-QString UnsavedResultText(std::int32_t score, FileError error) {
-    QString why;
+namespace {
+
+// Why record.sav could not be written, as the player is told it.
+QString WhyNotWritten(FileError error) {
     switch (error) {
     case FileError::ReadOnly:
-        why = QStringLiteral("记录文件 record.sav 或它所在的文件夹是只读的。");
-        break;
+        return QStringLiteral("记录文件 record.sav 或它所在的文件夹是只读的。");
     case FileError::NotAFile:
-        why = QStringLiteral("record.sav 不是一个普通文件。");
-        break;
+        return QStringLiteral("record.sav 不是一个普通文件。");
     case FileError::DiskFull:
-        why = QStringLiteral("磁盘已满。");
-        break;
+        return QStringLiteral("磁盘已满。");
     case FileError::Busy:
-        why = QStringLiteral("record.sav 正被另一个程序占用。");
-        break;
+        return QStringLiteral("record.sav 正被另一个程序占用。");
     case FileError::None:
     case FileError::Other:
-        why = QStringLiteral("写入 record.sav 时出错。");
         break;
     }
-    return QStringLiteral("您的成绩（%1 分）未能保存：\r\n").arg(score) + why;
+    return QStringLiteral("写入 record.sav 时出错。");
+}
+
+} // namespace
+
+QString UnsavedResultText(std::int32_t score, FileError error) {
+    return QStringLiteral("您的成绩（%1 分）未能保存：\r\n").arg(score) + WhyNotWritten(error);
+}
+
+QString ClearQuestionText() {
+    return QStringLiteral("确定要清除排行榜中的全部成绩吗？");
+}
+
+QString UnclearedTableText(FileError error) {
+    return QStringLiteral("排行榜未能清除：\r\n") + WhyNotWritten(error);
 }

@@ -41,8 +41,15 @@ FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePromp
 QString UnsavedResultText(std::int32_t score, FileError error);
 
 // Writes the blank place (BlankPhbRecord) to all five places as one change of the file,
-// keeping any bytes after them; false when the file could not be changed.
-bool ClearPhbTable();
+// keeping any bytes after them. Returns why the file could not be changed, or
+// FileError::None.
+FileError ClearPhbTable();
+
+// The question the ranking window asks before it clears the table.
+QString ClearQuestionText();
+
+// What the player is told when the table could not be cleared, and why.
+QString UnclearedTableText(FileError error);
 
 // A typed name as the file can hold it: cut after the last whole character whose code page
 // 936 form fits in 10 bytes, characters the code page lacks as "?", padded to 10 characters.
