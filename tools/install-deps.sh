@@ -11,6 +11,7 @@ libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-dev clang-format
 fonts-noto-cjk
 xvfb xauth imagemagick x11-utils x11-xserver-utils xdotool libxcb1-dev strace
+libxkbcommon-dev libxkbcommon-x11-dev libxtst-dev x11-xkb-utils
 python3
 librsvg2-bin gzip
 openbox desktop-file-utils appstream lintian dpkg-dev file
