@@ -90,6 +90,8 @@ private:
 };
 
 bool IsGameWindow(const QWindow* window) {
+    if (!window)
+        return false;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->windowHandle() == window)
             return qobject_cast<const GameWindow*>(widget) != nullptr;

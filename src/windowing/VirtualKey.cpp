@@ -33,9 +33,12 @@ int VirtualKey(const QKeyEvent& event) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return key;
     // A letter key of a layout without Latin letters (ru, el) means a Latin letter all the
-    // same, so that both players can play on every layout.
-    if (const int letter = LatinLetterOfKey(event))
-        return letter;
+    // same, so that both players can play on every layout. Qt's special keys (function keys,
+    // modifiers) are no letter keys on any layout.
+    if (key < Qt::Key_Escape) {
+        if (const int letter = LatinLetterOfKey(event))
+            return letter;
+    }
     // Anything else keeps a code of its own that no handler compares with: Qt's special keys
     // (0x01000000 and up) as they are, and characters moved above 0xffff, below them.
     if (key >= 0x01000000)
