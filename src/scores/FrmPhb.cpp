@@ -3,6 +3,7 @@
 #include "scores/LockWaitBox.h"
 #include "ui_FrmPhb.h"
 #include "windowing/Appearance.h"
+#include "windowing/Dialogs.h"
 #include "windowing/Forms.h"
 
 FrmPhb::FrmPhb(QWidget* parent)
@@ -47,9 +48,14 @@ void FrmPhb::ShowRow(int row, const PhbRecord& record) {
 }
 
 void FrmPhb::CmdClearClick() {
-    if (!ClearPhbTable(LockWaitBox(this))) {
+    // Every stored result goes at once, so the player is asked first; keys pressed in play
+    // must never get this far.
+    if (!AskYesNo(this, ClearQuestionText()))
+        return;
+    if (const FileError error = ClearPhbTable(LockWaitBox(this)); error != FileError::None) {
         // The rows show what the file really holds, not a clearing that did not happen.
         ShowTable();
+        MessageBox(this, UnclearedTableText(error));
         return;
     }
     const PhbRecord blank = BlankPhbRecord();

@@ -219,41 +219,52 @@ FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePromp
     return FileError::None;
 }
 
-bool ClearPhbTable(const LockWait& waitForLock) {
+FileError ClearPhbTable(const LockWait& waitForLock) {
     RecordFile file;
     const std::vector<RecordFile::Record> records(PlaceCount, EncodePhbRecord(BlankPhbRecord()));
-    return file.Open(RecordFileName) && TakeLock(file, waitForLock) &&
-           file.WriteRecords(1, records);
+    if (file.Open(RecordFileName) && TakeLock(file, waitForLock) && file.WriteRecords(1, records))
+        return FileError::None;
+    // A file that opened but could not be changed may still have said nothing of why.
+    return file.Error() == FileError::None ? FileError::Other : file.Error();
 }
 
-QString UnsavedResultText(std::int32_t score, FileError error) {
-    QString why;
+namespace {
+
+// Why record.sav could not be written, as the player is told it.
+QString WhyNotWritten(FileError error) {
     switch (error) {
     case FileError::ReadOnly:
-        why = QStringLiteral("记录文件 record.sav 是只读的，您没有写入它的权限。");
-        break;
+        return QStringLiteral("记录文件 record.sav 是只读的，您没有写入它的权限。");
     case FileError::FolderReadOnly:
-        why = QStringLiteral("record.sav 所在的文件夹是只读的，无法在其中建立记录文件。");
-        break;
+        return QStringLiteral("record.sav 所在的文件夹是只读的，无法在其中建立记录文件。");
     case FileError::NotAFile:
-        why = QStringLiteral("record.sav 不是一个普通文件。");
-        break;
+        return QStringLiteral("record.sav 不是一个普通文件。");
     case FileError::DiskFull:
-        why = QStringLiteral("磁盘已满。");
-        break;
+        return QStringLiteral("磁盘已满。");
     case FileError::Busy:
-        why = QStringLiteral("另一个程序一直占用着 record.sav，您取消了等待。");
-        break;
+        return QStringLiteral("另一个程序一直占用着 record.sav，您取消了等待。");
     case FileError::ForeignLink:
-        why = QStringLiteral("record.sav 是另一个用户建立的链接。为了保护它所指向的文件，"
-                             "游戏不通过别人的链接写入。");
-        break;
+        return QStringLiteral("record.sav 是另一个用户建立的链接。为了保护它所指向的文件，"
+                              "游戏不通过别人的链接写入。");
     case FileError::None:
     case FileError::Other:
-        why = QStringLiteral("写入 record.sav 时出错。");
         break;
     }
-    return QStringLiteral("您的成绩（%1 分）未能保存：\r\n").arg(score) + why;
+    return QStringLiteral("写入 record.sav 时出错。");
+}
+
+} // namespace
+
+QString UnsavedResultText(std::int32_t score, FileError error) {
+    return QStringLiteral("您的成绩（%1 分）未能保存：\r\n").arg(score) + WhyNotWritten(error);
+}
+
+QString ClearQuestionText() {
+    return QStringLiteral("确定要清除排行榜中的全部成绩吗？");
+}
+
+QString UnclearedTableText(FileError error) {
+    return QStringLiteral("排行榜未能清除：\r\n") + WhyNotWritten(error);
 }
 
 QString LockWaitText() {

@@ -52,8 +52,15 @@ QString UnsavedResultText(std::int32_t score, FileError error);
 QString LockWaitText();
 
 // Writes the blank place (BlankPhbRecord) to all five places as one change of the file,
-// keeping any bytes after them; false when the file could not be changed.
-bool ClearPhbTable(const LockWait& waitForLock = {});
+// keeping any bytes after them. Returns why the file could not be changed, or
+// FileError::None.
+FileError ClearPhbTable(const LockWait& waitForLock = {});
+
+// The question the ranking window asks before it clears the table.
+QString ClearQuestionText();
+
+// What the player is told when the table could not be cleared, and why.
+QString UnclearedTableText(FileError error);
 
 // A typed name as the file can hold it: cut after the last whole character whose code page
 // 936 form fits in 10 bytes, characters the code page lacks as "?", control characters (a

@@ -1,6 +1,7 @@
 #include "windowing/GameWindow.h"
 
 #include "windowing/Forms.h"
+#include "windowing/HeldKeys.h"
 #include "windowing/SurfaceWidget.h"
 #include "windowing/VirtualKey.h"
 #include "windowing/X11WindowManager.h"
@@ -14,7 +15,10 @@
 
 #include <algorithm>
 
-GameWindow::GameWindow(QWidget* parent) : QMainWindow(parent, CloseBoxWindowFlags()) {}
+GameWindow::GameWindow(QWidget* parent) : QMainWindow(parent, CloseBoxWindowFlags()) {
+    // A key held in play must not act in the windows that a game over or a command opens.
+    IgnoreKeysHeldFromElsewhere();
+}
 
 void GameWindow::SetUpClientArea(QMenu* game, QMenu* help) {
     // The menu items carry the names of the menus they open.

@@ -1,6 +1,7 @@
 #include "windowing/VirtualKey.h"
 
 #include "engine/KeyCodes.h"
+#include "windowing/LatinLetters.h"
 
 #include <QKeyEvent>
 
@@ -31,6 +32,13 @@ int VirtualKey(const QKeyEvent& event) {
         return (event.modifiers() & Qt::KeypadModifier) ? 0x60 + (key - Qt::Key_0) : key;
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return key;
+    // A letter key of a layout without Latin letters (ru, el) means a Latin letter all the
+    // same, so that both players can play on every layout. Qt's special keys (function keys,
+    // modifiers) are no letter keys on any layout.
+    if (key < Qt::Key_Escape) {
+        if (const int letter = LatinLetterOfKey(event))
+            return letter;
+    }
     // Anything else keeps a code of its own that no handler compares with: Qt's special keys
     // (0x01000000 and up) as they are, and characters moved above 0xffff, below them.
     if (key >= 0x01000000)

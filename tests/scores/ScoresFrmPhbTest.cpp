@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -182,12 +183,31 @@ TEST_F(ScoresFrmPhb, ShowingAgainOnlyRaisesAndClosingDestroys) {
     EXPECT_TRUE(again.isNull());
 }
 
-TEST_F(ScoresFrmPhb, ClearWritesFiveBlankPlaces) {
-    WriteFile(RawRecord("Tom", 7, 900, 45000) + RawRecord("Amy", 5, 500, 45001) +
-              QByteArray(80, '\x77'));
+TEST_F(ScoresFrmPhb, ClearWritesFiveBlankPlacesOnlyWhenThePlayerSaysYes) {
+    const QByteArray stored =
+        RawRecord("Tom", 7, 900, 45000) + RawRecord("Amy", 5, 500, 45001) + QByteArray(80, '\x77');
+    WriteFile(stored);
     QPointer<QWidget> window = ShowFrmPhb();
-    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("CmdClear")), Qt::LeftButton);
+    const QString tom = Row(window, 0);
+    auto* clear = window->findChild<QPushButton*>(QStringLiteral("CmdClear"));
 
+    // Space or Enter alone answers 否: the table stays as it is, in the file and on screen.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QString question;
+        WhenModal([&](QWidget* modal) {
+            question = qobject_cast<QMessageBox*>(modal)->text();
+            QTest::keyClick(modal->focusWidget(), key);
+        });
+        QTest::mouseClick(clear, Qt::LeftButton);
+        EXPECT_EQ(question, QStringLiteral("确定要清除排行榜中的全部成绩吗？"));
+        EXPECT_EQ(ReadFile(), stored);
+        EXPECT_EQ(Row(window, 0), tom);
+    }
+
+    WhenModal([](QWidget* modal) {
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
+    });
+    QTest::mouseClick(clear, Qt::LeftButton);
     const QByteArray blank = RawRecord(IconvGbk(QStringLiteral("匿名")), 0, 0, TodayAsStored());
     EXPECT_EQ(ReadFile().toHex(' '), blank.repeated(5).toHex(' '));
     const QString row =
@@ -196,11 +216,20 @@ TEST_F(ScoresFrmPhb, ClearWritesFiveBlankPlaces) {
         EXPECT_EQ(Row(window, i), row);
 }
 
-TEST_F(ScoresFrmPhb, FailedClearShowsWhatIsStored) {
+TEST_F(ScoresFrmPhb, FailedClearSaysSoAndShowsWhatIsStored) {
     // A device that takes no bytes: the rows must not pretend the table was cleared.
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), QStringLiteral("record.sav")));
     QPointer<QWidget> window = ShowFrmPhb();
+    QString told;
+    WhenModal([&](QWidget* question) {
+        WhenModal([&](QWidget* message) {
+            told = qobject_cast<QMessageBox*>(message)->text();
+            qobject_cast<QMessageBox*>(message)->button(QMessageBox::Ok)->click();
+        });
+        qobject_cast<QMessageBox*>(question)->button(QMessageBox::Yes)->click();
+    });
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("CmdClear")), Qt::LeftButton);
+    EXPECT_EQ(told, UnclearedTableText(FileError::NotAFile));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Row(window, i), QStringLiteral("          |0|0|"));
 }

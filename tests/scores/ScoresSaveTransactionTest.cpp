@@ -220,6 +220,54 @@ TEST_F(ScoresSaveTransaction, AResultThatCannotBeStoredIsReportedWithItsReason) 
     }
 }
 
+TEST_F(ScoresSaveTransaction, AClearThatCannotBeWrittenSaysWhyAndKeepsTheTable) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare; // in the parent, as root
+        bool dropRoot;
+        rlim_t sizeLimit; // 0: none
+        FileError error;
+    };
+    const QByteArray table = RawRecord("P900", 9, 900, 40000) + RawRecord("P500", 5, 500, 40000);
+    const Case cases[] = {
+        {"read-only file",
+         [&] {
+             WriteFile(table);
+             chmod("record.sav", 0444);
+         },
+         true, 0, FileError::ReadOnly},
+        {"a folder", [] { mkdir("record.sav", 0755); }, false, 0, FileError::NotAFile},
+        {"a full disk", [&] { WriteFile(table); }, false, 200, FileError::DiskFull},
+        {"a writable file", [&] { WriteFile(table); }, false, 0, FileError::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove("record.sav");
+        rmdir("record.sav");
+        c.prepare();
+        const QByteArray before = ReadFile();
+        const int outcome = RunInChild(
+            [&] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                if (c.sizeLimit != 0) {
+                    const rlimit limit{c.sizeLimit, c.sizeLimit};
+                    setrlimit(RLIMIT_FSIZE, &limit);
+                }
+                return int(ClearPhbTable());
+            },
+            c.dropRoot);
+        EXPECT_NE(outcome, 90) << "the child could not give up root";
+        EXPECT_EQ(outcome, int(c.error));
+        if (c.error == FileError::None) {
+            const QByteArray blank =
+                RawRecord(IconvGbk(QStringLiteral("匿名")), 0, 0, TodayAsStored());
+            EXPECT_EQ(ReadFile().toHex(' '), blank.repeated(5).toHex(' '));
+        } else {
+            EXPECT_EQ(ReadFile().toHex(' '), before.toHex(' '));
+        }
+    }
+}
+
 TEST(ScoresUnsavedResult, TheMessageNamesTheScoreAndTheReason) {
     struct Case {
         FileError error;
@@ -241,6 +289,11 @@ TEST(ScoresUnsavedResult, TheMessageNamesTheScoreAndTheReason) {
             << text.toStdString();
         EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
         reasons << text;
+        // A clear that fails is told the same way, with the same reasons.
+        const QString uncleared = UnclearedTableText(c.error);
+        EXPECT_TRUE(uncleared.startsWith(QStringLiteral("排行榜未能清除：\r\n")))
+            << uncleared.toStdString();
+        EXPECT_TRUE(uncleared.contains(c.reason)) << uncleared.toStdString();
     }
     // Each cause is told in words of its own.
     reasons.removeDuplicates();

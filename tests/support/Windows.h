@@ -12,11 +12,14 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 // A sound player for window tests: the cues are not what they test.
@@ -39,6 +42,25 @@ inline QWidget* ShownWindow(const QString& title) {
         if (widget->isVisible() && widget->windowTitle() == title)
             return widget;
     return nullptr;
+}
+
+// Runs `act` on the modal dialog once it is up; gives up after a few seconds so that a
+// dialog that never shows cannot hang the suite.
+inline void WhenModal(std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, act] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            poll->deleteLater();
+            poll->stop();
+            act(modal);
+        } else if (++*tries > 300) {
+            poll->deleteLater();
+            poll->stop();
+            ADD_FAILURE() << "no modal dialog appeared";
+        }
+    });
+    poll->start(10);
 }
 
 // A form beside the game windows: its title, fixed at its size, a close box and no minimise

@@ -1,6 +1,8 @@
 #include "windowing/Dialogs.h"
 #include "windowing/Appearance.h"
 
+#include "support/Windows.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -11,32 +13,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-
-namespace {
-// Runs `act` on the modal dialog once it is up; gives up after a few seconds so that a
-// dialog that never shows cannot hang the suite.
-void WhenModal(std::function<void(QWidget*)> act) {
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->deleteLater();
-            poll->stop();
-            act(modal);
-        } else if (++*tries > 300) {
-            poll->deleteLater();
-            poll->stop();
-            ADD_FAILURE() << "no modal dialog appeared";
-        }
-    });
-    poll->start(10);
-}
-} // namespace
+#include <vector>
 
 TEST(WindowingDialogs, InputBoxReturnsTheTextOrEmptyWhenCancelled) {
     QString label;
@@ -75,6 +58,64 @@ TEST(WindowingDialogs, MessageBoxHasOneOkButton) {
     MessageBox(nullptr, QStringLiteral("玩家1输了！"));
     EXPECT_EQ(buttons, 1);
     EXPECT_EQ(text, QStringLiteral("玩家1输了！"));
+}
+
+TEST(WindowingDialogs, AskYesNoOffersNoFirstAndOnlyAClickOrTabReachesYes) {
+    struct Case {
+        const char* what;
+        std::vector<Qt::Key> keys; // each to the widget with the focus at the time
+        bool clickYes;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"Space", {Qt::Key_Space}, false, false},
+        {"Enter", {Qt::Key_Return}, false, false},
+        {"keypad Enter", {Qt::Key_Enter}, false, false},
+        {"Escape", {Qt::Key_Escape}, false, false},
+        {"Left, then Space", {Qt::Key_Left, Qt::Key_Space}, false, false},
+        {"Right, then Enter", {Qt::Key_Right, Qt::Key_Return}, false, false},
+        {"Up, Down, Left, then Space",
+         {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Space},
+         false,
+         false},
+        {"the letters of play, then Space",
+         {Qt::Key_V, Qt::Key_N, Qt::Key_Q, Qt::Key_B, Qt::Key_Y, Qt::Key_Space},
+         false,
+         false},
+        {"Tab, then Space", {Qt::Key_Tab, Qt::Key_Space}, false, true},
+        {"a click on 是", {}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString title, text, yesText, noText;
+        bool noFirst = false;
+        WhenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            ASSERT_EQ(box->buttons().size(), 2);
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            QAbstractButton* no = box->button(QMessageBox::No);
+            yesText = yes->text();
+            noText = no->text();
+            noFirst = box->defaultButton() == no && box->focusWidget() == no;
+            for (const Qt::Key key : c.keys)
+                QTest::keyClick(box->focusWidget(), key);
+            if (c.clickYes)
+                QTest::mouseClick(yes, Qt::LeftButton);
+            if (box->isVisible()) {
+                ADD_FAILURE() << "the keys left the question open";
+                box->reject();
+            }
+        });
+        EXPECT_EQ(AskYesNo(nullptr, QStringLiteral("清除吗？")), c.answer);
+        EXPECT_EQ(title, QApplication::applicationName());
+        EXPECT_EQ(text, QStringLiteral("清除吗？"));
+        EXPECT_EQ(yesText, QStringLiteral("是"));
+        EXPECT_EQ(noText, QStringLiteral("否"));
+        EXPECT_TRUE(noFirst);
+    }
 }
 
 TEST(WindowingFonts, WindowsFontNamesResolveToInstalledChineseFaces) {

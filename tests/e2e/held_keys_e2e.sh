@@ -1,0 +1,201 @@
+#!/bin/sh
+# Keys held through a game over, with the X server's auto-repeat on as on every desktop, on
+# a display of its own (Xvfb -displayfd, openbox): ↓ held through a one-player game over and
+# then Space, Space held through a game over that asks for a name, Enter held through a
+# two-player game over. The table, the name and the game-over box must be as if no key had
+# been held. Then random taps of the game keys in the ranking window, which must never change
+# record.sav, and 是 in the clear's question, which must.
+# Usage: held_keys_e2e.sh pelmora        Exits 77 (skipped) when a needed tool is missing.
+set -u
+game=$1
+
+work=$(mktemp -d)
+pids=
+trap 'for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+. "$(dirname "$0")/../../tools/x_session.sh"
+need_tools Xvfb openbox xdotool xprop xwininfo xset python3 cmp od
+start_display
+xset r on
+xset r rate 250 30
+
+RANKING=游戏排行榜
+PROMPT=恭喜恭喜
+MESSAGE=pelmora # message boxes and the question carry the program's name
+
+# A table of five places; "high" ones that no test game beats, "low" ones (negative scores)
+# that every game enters, so that it asks for a name.
+write_table() {
+    python3 - "$1" <<'PY'
+import struct, sys
+high = sys.argv[1] == "high"
+rows = [(b"Top%d" % i if high else b"Low%d" % i, 9000 - 1000 * i if high else -1000 * (i + 1))
+        for i in range(5)]
+with open("record.sav", "wb") as f:
+    for name, score in rows:
+        f.write(name.ljust(10, b" ") + struct.pack("<iid", 7, score, 45000.0) + bytes(24))
+PY
+}
+
+# A fresh game in a fresh folder holding the given table; sets game_pid and block1.
+start_game() {
+    [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
+    folder="$work/$1"
+    mkdir "$folder" && cd "$folder" || fail "no folder $1"
+    write_table "$2"
+    cp record.sav before.sav
+    SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>>"$work/game.err" &
+    game_pid=$!
+    pids="$game_pid $pids"
+    block1=$(wait_window Pelmora 356) || fail "$1: no one-player window"
+    expect_focus "$1: the one-player window" "$block1"
+}
+
+# A shown message box or question: titled with the program's name, which xdotool, matching
+# without regard to case, would also find in the game windows' title.
+message_box() {
+    for id in $(xdotool search --onlyvisible --name "^$MESSAGE\$" 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id")" = "$MESSAGE" ] && echo "$id" && return 0
+    done
+    return 1
+}
+
+# Waits up to a minute for a window (by title, or a message box when the title is the
+# program's name): a game over on a busy machine takes its time.
+wait_long() {
+    for _ in $(seq 600); do
+        if [ "$1" = "$MESSAGE" ]; then message_box && return 0; else window "$@" && return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# The windows the program shows, one title a line.
+shown() {
+    for id in $(xdotool search --onlyvisible --pid "$game_pid" --name . 2>/dev/null); do
+        xdotool getwindowname "$id"
+    done | LC_ALL=C sort
+}
+
+expect_table_unchanged() {
+    cmp -s record.sav before.sav || fail "$1: record.sav changed: $(od -A d -c record.sav | head -3)"
+}
+
+# ↓ held through a one-player game over that asks no name: the ranking window opens while
+# ↓ repeats; its focus must stay on 确定, so that the Space after it closes the window.
+start_game "down-then-space" high
+xdotool key F5 keydown Down
+ranking=$(wait_long "$RANKING") || fail "↓ held: no game over within a minute"
+sleep 3
+xdotool keyup Down
+sleep 0.5
+[ "$(shown)" = "$(printf 'Pelmora\n%s' "$RANKING")" ] ||
+    fail "↓ held: the held key answered something: $(shown | tr '\n' ' ')"
+expect_focus "↓ held: the ranking window" "$ranking"
+xdotool key space
+for _ in $(seq 50); do window "$RANKING" >/dev/null || break; sleep 0.1; done
+[ "$(shown)" = Pelmora ] || fail "↓ held, then Space: not 确定 but $(shown | tr '\n' ' ')"
+expect_table_unchanged "↓ held, then Space"
+echo "↓ held through a game over, then Space: the table stays, Space closed the ranking window"
+
+# Space held through a game over that asks for a name. The turn key begins the fall anew at
+# every repeat, so the game needs a fall faster than the repeats to end while it is held:
+# speed 9 (30 ms), start level 12, and ten repeats a second.
+start_game "space-into-the-name" low
+xset r rate 250 10
+xdotool key F7
+options=$(wait_window 游戏设定) || fail "no options dialog"
+expect_focus "the options dialog" "$options"
+xdotool mousemove --window "$options" 130 141 click 1
+sleep 0.5
+xdotool key End Return
+sleep 0.3
+xdotool mousemove --window "$options" 130 171 click 1
+sleep 0.5
+xdotool key End Return
+sleep 0.3
+xdotool mousemove --window "$options" 175 255 click 1
+expect_focus "the one-player window after the options" "$block1"
+xdotool key F5 keydown space
+prompt=$(wait_long "$PROMPT") || fail "Space held: no name prompt within a minute"
+sleep 2
+xdotool keyup space
+sleep 0.5
+expect_focus "Space held: the name prompt" "$prompt"
+expect_table_unchanged "Space held, before the name is given"
+xdotool key Return
+wait_long "$RANKING" >/dev/null || fail "Space held: no ranking window after the name"
+# Place 1 holds the new result under the default name 匿名 (GBK c4 e4 c3 fb), as typed by no one.
+name=$(od -A n -t x1 -N 10 record.sav | tr -d ' \n')
+[ "$name" = c4e4c3fb202020202020 ] || fail "Space held: the name stored is $name, not 匿名"
+echo "Space held into the name prompt: the name stays 匿名"
+xset r rate 250 30
+
+# Enter held through a two-player game over: player 2 holds the fast drop and turns with
+# Enter until the field is full. The box that names the loser must stay open while Enter
+# repeats and after it is released, and close with a new press.
+start_game "enter-through-the-box" high
+xdotool key F7
+options=$(wait_window 游戏设定) || fail "no options dialog"
+expect_focus "the options dialog" "$options"
+xdotool mousemove --window "$options" 60 85 click 1
+sleep 0.2
+xdotool mousemove --window "$options" 175 255 click 1
+block2=$(wait_window Pelmora 704) || fail "no two-player window"
+expect_focus "the two-player window" "$block2"
+xdotool key F5 keydown Down keydown Return
+box=$(wait_long "$MESSAGE") || fail "Enter held: no game-over box stayed open for a minute"
+sleep 2
+message_box >/dev/null || fail "Enter held: its repeats closed the game-over box"
+xdotool keyup Return keyup Down
+sleep 0.5
+message_box >/dev/null || fail "Enter held: its release closed the game-over box"
+expect_focus "Enter held: the game-over box" "$box"
+xdotool key Return
+expect_focus "the two-player window after the game-over box" "$block2"
+message_box >/dev/null && fail "Enter pressed again: the game-over box is still open"
+echo "Enter held through the two-player game over: the box waited for a new press"
+
+# Random taps of the game keys in the ranking window: arrows move its focus, Space and Enter
+# press 确定 (then the window is opened again) or 清 除, whose question keys never answer 是.
+start_game "random-taps" high
+seed=${PELMORA_SEED:-$(od -A n -t u2 -N 2 /dev/urandom | tr -d ' ')}
+echo "random taps with seed $seed (PELMORA_SEED=$seed replays them)"
+keys=$(awk -v seed="$seed" 'BEGIN {
+    srand(seed); split("Down space Left Right Return v n q b", k, " ")
+    for (i = 0; i < 300; i++) print k[int(rand() * 9) + 1] }')
+open_ranking() {
+    xdotool key alt+g Up Up Return
+    wait_window "$RANKING" >/dev/null || fail "random taps: the menu did not open the ranking window"
+}
+open_ranking
+questions=0
+for key in $keys; do
+    window "$RANKING" >/dev/null || open_ranking
+    xdotool key "$key"
+    sleep 0.03
+    message_box >/dev/null && questions=$((questions + 1))
+done
+sleep 0.5
+expect_table_unchanged "random taps"
+[ "$questions" -gt 0 ] || fail "random taps never reached the clear's question"
+echo "300 random taps in the ranking window, the question seen $questions times: the table stays"
+
+# 是 clears: Tab to 清 除, Space, then Tab to 是 and Space.
+message_box >/dev/null && xdotool key Escape
+sleep 0.3
+xdotool key F12
+start_game "yes-clears" high
+open_ranking
+xdotool key Tab space
+wait_long "$MESSAGE" >/dev/null || fail "清 除 asked nothing"
+xdotool key Tab space
+sleep 0.5
+python3 - <<'PY' || fail "是 did not clear the table: $(od -A d -c record.sav | head -3)"
+import sys
+data = open("record.sav", "rb").read()
+blank = "匿名".encode("gbk").ljust(10, b" ")
+sys.exit(0 if len(data) == 250 and all(data[50 * i:50 * i + 18] == blank + bytes(8)
+                                       for i in range(5)) else 1)
+PY
+echo "是 in the question cleared the table"
+echo "E2E passed"

@@ -1,0 +1,78 @@
+#!/bin/sh
+# Both players' keys and the one-player keys on the keyboard layouts players have: us, de, fr,
+# ru alone, ru beside us (ru active) and ru beside a US Dvorak layout, on a display of its own
+# (Xvfb -displayfd, openbox). The keys are pressed by their places on the keyboard, as a
+# player presses them, and what they did is read from the playfields on the screen: with the
+# game paused (F8), a move or turn key moves or turns its own player's item and resumes only
+# that player's fall, so the item shows where the key put it. A fast-drop key is held until
+# the item lies on the floor.
+# Usage: layouts_e2e.sh pelmora e2e_xkeys e2e_field_cells
+#        Exits 77 (skipped) when a needed tool is missing.
+set -u
+game=$1
+xkeys=$2
+cells=$3
+
+work=$(mktemp -d)
+pids=
+trap 'for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+. "$(dirname "$0")/../../tools/x_session.sh"
+need_tools Xvfb openbox xdotool xprop xwininfo import setxkbmap xset
+[ -x "$xkeys" ] || { echo "no e2e_xkeys (libxtst-dev): skipped"; exit 77; }
+start_display
+# Each key is pressed and released at once: no repeats.
+xset r off
+
+mkdir "$work/play" && cd "$work/play" || fail "no work folder"
+SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>"$work/game.err" &
+pids="$! $pids"
+
+block1=$(wait_window Pelmora 356) || fail "no one-player window"
+expect_focus "the one-player window" "$block1"
+
+. "$(dirname "$0")/play_keys.sh"
+
+# layout variant group | player 1's V N Q B, by their places on the keyboard
+LAYOUTS="
+us - 0 AB04 AB06 AD01 AB05
+de - 0 AB04 AB06 AD01 AB05
+fr - 0 AB04 AB06 AC01 AB05
+ru - 0 AB04 AB06 AD01 AB05
+us,ru - 1 AB04 AB06 AD01 AB05
+us,ru dvorak, 1 AB09 AC09 AB02 AB06
+"
+
+set_layout() {
+    context="$1 layout, group $3"
+    [ "$2" = - ] || context="$1 ($2) layout, group $3"
+    if [ "$2" = - ]; then setxkbmap -layout "$1"; else setxkbmap -layout "$1" -variant "$2"; fi
+    "$xkeys" group "$3"
+    sleep 0.2
+}
+
+switch_players 85
+block2=$(wait_window Pelmora 704) || fail "no two-player window"
+expect_focus "the two-player window" "$block2"
+client_of "$block2"
+echo "$LAYOUTS" | while read -r name variant group v n q b; do
+    [ -n "$name" ] || continue
+    set_layout "$name" "$variant" "$group"
+    expect_duo_keys "$v" "$n" "$q" "$b"
+    if [ "$name" = fr ]; then
+        expect_key "the key of A, where us has Q" AD01 none 1
+    fi
+    echo "$context: both players' keys play"
+done || exit 1
+
+setxkbmap -layout us
+switch_players 55
+block1=$(wait_window Pelmora 356) || fail "no one-player window after the switch"
+expect_focus "the one-player window" "$block1"
+client_of "$block1"
+echo "$LAYOUTS" | while read -r name variant group rest; do
+    [ -n "$name" ] || continue
+    set_layout "$name" "$variant" "$group"
+    expect_single_keys
+    echo "$context: the one-player keys play"
+done || exit 1
+echo "E2E passed"

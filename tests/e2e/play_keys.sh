@@ -1,0 +1,130 @@
+# Sourced by the end-to-end tests of the game keys, after tools/x_session.sh: what a key did
+# to the items, read from the playfields on the screen. With the game paused (F8), a move or
+# turn key moves or turns its own player's item and resumes only that player's fall, so the
+# item shows where the key put it; a fast-drop key is held until the item lies on the floor.
+# Needs $xkeys (e2e_xkeys), $cells (e2e_field_cells), $work, and $context for the messages.
+
+# The options dialog switches the mode: the radio button of the player count, then 确定.
+switch_players() {
+    xdotool key F7
+    options=$(wait_window 游戏设定) || fail "no options dialog"
+    expect_focus "the options dialog" "$options"
+    xdotool mousemove --window "$options" 60 "$1" click 1
+    sleep 0.2
+    xdotool mousemove --window "$options" 175 255 click 1
+}
+
+# The client area's place on the screen, below the menu bar.
+client_of() {
+    info=$(xwininfo -id "$1")
+    client_x=$(client_field "Absolute upper-left X")
+    client_y=$(($(client_field "Absolute upper-left Y") + $(client_field Height) - 453))
+}
+
+# Reads the fields (their places in the client area) into field1 and field2.
+read_fields() {
+    import -window root "$work/shot.png" || fail "no screenshot"
+    "$cells" "$work/shot.png" "$client_x" "$client_y" "$@" >"$work/fields" || fail "no fields read"
+    field1=$(sed -n 1p "$work/fields")
+    field2=$(sed -n 2p "$work/fields")
+}
+
+# A new game, paused once every field shows a whole item that a turn changes (not the
+# square); the item may still be coming in at the top at first.
+new_round() {
+    for _ in $(seq 30); do
+        "$xkeys" tap FK05 sleep 1 tap FK08
+        sleep 0.3
+        read_fields $places
+        good=yes
+        for field in "$field1" "${field2:-4 0 0 0 x}"; do
+            set -- $field
+            [ "$1" = 4 ] && [ "$5" != "0,0;1,0;0,1;1,1" ] || good=no
+        done
+        [ $good = yes ] && return 0
+    done
+    fail "no round with a whole item that turns"
+}
+
+# Field lines are "count left top bottom shape".
+left_of() { echo "$1" | cut -d' ' -f2; }
+shape_of() { echo "$1" | cut -d' ' -f5; }
+bottom_of() { echo "$1" | cut -d' ' -f4; }
+
+# expect_key what key kind mine other: presses the key (then F8 again) and checks that the
+# item of field number `mine` moved by kind (-1, 1 or turn) and the other field did not change.
+expect_key() {
+    what=$1
+    key=$2
+    kind=$3
+    mine=$4
+    before_mine=$(eval echo "\"\$field$mine\"")
+    before_other=$(eval echo "\"\$field$((3 - mine))\"")
+    "$xkeys" tap "$key" tap FK08
+    sleep 0.3
+    read_fields $places
+    after_mine=$(eval echo "\"\$field$mine\"")
+    after_other=$(eval echo "\"\$field$((3 - mine))\"")
+    case $kind in
+    turn)
+        [ "$(shape_of "$after_mine")" != "$(shape_of "$before_mine")" ] ||
+            fail "$context: $what ($key) did not turn the item: $before_mine -> $after_mine"
+        ;;
+    none)
+        [ "$after_mine" = "$before_mine" ] ||
+            fail "$context: $what ($key) changed the field: $before_mine -> $after_mine"
+        ;;
+    *)
+        [ "$(shape_of "$after_mine")" = "$(shape_of "$before_mine")" ] &&
+            [ $(($(left_of "$after_mine") - $(left_of "$before_mine"))) = "$kind" ] ||
+            fail "$context: $what ($key) did not move the item by $kind: $before_mine -> $after_mine"
+        ;;
+    esac
+    [ "$after_other" = "$before_other" ] ||
+        fail "$context: $what ($key) changed the other field: $before_other -> $after_other"
+}
+
+# expect_drop what drop move mine: holds the fast-drop key, resumes with a move key and
+# waits for the item to reach the floor (row 20); a normal fall could not get there in time.
+expect_drop() {
+    "$xkeys" down "$2" tap "$3"
+    landed=
+    for _ in $(seq 40); do
+        sleep 0.2
+        read_fields $places
+        if [ "$(bottom_of "$(eval echo "\"\$field$4\"")")" = 20 ]; then
+            landed=yes
+            break
+        fi
+    done
+    "$xkeys" up "$2" tap FK08
+    [ -n "$landed" ] || fail "$context: $1 ($2) held through 40 looks at the field did not drop the item to the floor"
+    # The fields as the pause left them, for what follows.
+    sleep 0.3
+    read_fields $places
+}
+
+# Every key of the two players, in the two-player window: player 1's keys for V, N, Q and B
+# by their places on the keyboard, player 2's arrows and Enter. A new round first.
+expect_duo_keys() {
+    places="20,20 370,20"
+    new_round
+    expect_key "player 1's left" "$1" -1 1
+    expect_key "player 1's right" "$2" 1 1
+    expect_key "player 1's turn" "$3" turn 1
+    expect_key "player 2's left" LEFT -1 2
+    expect_key "player 2's right" RGHT 1 2
+    expect_key "player 2's turn" RTRN turn 2
+    expect_drop "player 1's fast drop" "$4" "$1" 1
+    expect_drop "player 2's fast drop" DOWN LEFT 2
+}
+
+# The one-player keys, in the one-player window. A new round first.
+expect_single_keys() {
+    places="20,20"
+    new_round
+    expect_key "left" LEFT -1 1
+    expect_key "right" RGHT 1 1
+    expect_key "turn" SPCE turn 1
+    expect_drop "fast drop" DOWN LEFT 1
+}

@@ -1,0 +1,144 @@
+#include "windowing/HeldKeys.h"
+#include "windowing/GameWindow.h"
+
+#include "engine/KeyCodes.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A game window that notes the key events it receives and the codes its game is offered.
+class NotingGameWindow : public GameWindow {
+public:
+    NotingGameWindow() : GameWindow(nullptr) { setFocusPolicy(Qt::StrongFocus); }
+    std::vector<int> downs, ups, codes;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            downs.push_back(static_cast<QKeyEvent*>(event)->key());
+        if (event->type() == QEvent::KeyRelease)
+            ups.push_back(static_cast<QKeyEvent*>(event)->key());
+        return GameWindow::event(event);
+    }
+    bool KeyDown(int virtualKey) override {
+        codes.push_back(virtualKey);
+        return true;
+    }
+    bool KeyUp(int) override { return true; }
+    void StopTimers() override {}
+};
+
+// Any other window: a dialog that notes the keys it receives.
+class NotingWindow : public QWidget {
+public:
+    NotingWindow() { setFocusPolicy(Qt::StrongFocus); }
+    std::vector<int> downs, ups;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { downs.push_back(event->key()); }
+    void keyReleaseEvent(QKeyEvent* event) override { ups.push_back(event->key()); }
+};
+
+enum class Kind { Press, Release, RepeatPress, RepeatRelease };
+
+struct Step {
+    const char* what;
+    bool toGame; // else to the dialog
+    Kind kind;
+    Qt::Key key;
+    unsigned long time;
+    bool arrives;
+};
+
+// X11 keycodes of the keys used below, as the window system gives them.
+unsigned ScanCodeOf(Qt::Key key) {
+    switch (key) {
+    case Qt::Key_Down:
+        return 116;
+    case Qt::Key_Space:
+        return 65;
+    case Qt::Key_Return:
+        return 36;
+    default:
+        return 55;
+    }
+}
+
+} // namespace
+
+TEST(WindowingHeldKeys, AKeyDownWhenAWindowBeginsToReceiveKeysActsThereOnlyOncePressedAgain) {
+    IgnoreKeysHeldFromElsewhere();
+    NotingGameWindow game;
+    NotingWindow dialog;
+    game.show();
+    dialog.show();
+    game.setFocus();
+    dialog.setFocus();
+    ASSERT_NE(game.windowHandle(), nullptr);
+    ASSERT_NE(dialog.windowHandle(), nullptr);
+
+    using enum Kind;
+    const Step steps[] = {
+        // The player holds the fast drop in play; the game sees every repeat and the release.
+        {"Down pressed in play", true, Press, Qt::Key_Down, 100, true},
+        {"Down repeats in play", true, RepeatRelease, Qt::Key_Down, 600, true},
+        {"", true, RepeatPress, Qt::Key_Down, 600, true},
+        {"Down released in play", true, Release, Qt::Key_Down, 700, true},
+        {"Down pressed again in play", true, Press, Qt::Key_Down, 800, true},
+        // A window opens (a game over) and takes the keys while Down is still down.
+        {"Down repeats in the new window", false, RepeatRelease, Qt::Key_Down, 1300, false},
+        {"", false, RepeatPress, Qt::Key_Down, 1300, false},
+        {"a repeat Qt did not mark", false, Release, Qt::Key_Down, 1333, false},
+        {"", false, Press, Qt::Key_Down, 1333, false},
+        {"Down released at last", false, Release, Qt::Key_Down, 1400, false},
+        {"Down pressed in the window", false, Press, Qt::Key_Down, 1500, true},
+        {"Down repeats, pressed there", false, RepeatRelease, Qt::Key_Down, 2000, true},
+        {"", false, RepeatPress, Qt::Key_Down, 2000, true},
+        {"an unmarked repeat of it", false, Release, Qt::Key_Down, 2033, true},
+        {"", false, Press, Qt::Key_Down, 2033, true},
+        {"and its repeats after that", false, RepeatPress, Qt::Key_Down, 2066, true},
+        {"Down released in the window", false, Release, Qt::Key_Down, 2100, true},
+        // Space held through a game over: neither its repeats nor its release press a button.
+        {"Space pressed in play", true, Press, Qt::Key_Space, 3000, true},
+        {"Space repeats in the window", false, RepeatPress, Qt::Key_Space, 3500, false},
+        {"Space released in the window", false, Release, Qt::Key_Space, 3600, false},
+        {"Space pressed in the window", false, Press, Qt::Key_Space, 3700, true},
+        {"Space released in the window", false, Release, Qt::Key_Space, 3800, true},
+        // A key held from the window back into play acts there at once: the game windows
+        // take every key, held or not.
+        {"Enter pressed in the window", false, Press, Qt::Key_Return, 4000, true},
+        {"Enter repeats in play", true, RepeatPress, Qt::Key_Return, 4500, true},
+        {"Enter released in play", true, Release, Qt::Key_Return, 4600, true},
+        {"Down pressed in play once more", true, Press, Qt::Key_Down, 4700, true},
+        // And the window, when it gets the keys back, starts afresh.
+        {"Down repeats in the window again", false, RepeatPress, Qt::Key_Down, 5200, false},
+        {"Down released in the window again", false, Release, Qt::Key_Down, 5300, false},
+    };
+    const char* last = "";
+    for (const Step& s : steps) {
+        if (*s.what)
+            last = s.what;
+        SCOPED_TRACE(last);
+        const bool press = s.kind == Press || s.kind == RepeatPress;
+        const bool repeat = s.kind == RepeatPress || s.kind == RepeatRelease;
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, s.key, Qt::NoModifier,
+                        ScanCodeOf(s.key), 0, 0, QString(), repeat);
+        event.setTimestamp(s.time);
+        QWidget& target = s.toGame ? static_cast<QWidget&>(game) : dialog;
+        std::vector<int>& seen =
+            s.toGame ? (press ? game.downs : game.ups) : (press ? dialog.downs : dialog.ups);
+        const std::size_t before = seen.size();
+        QCoreApplication::sendEvent(target.windowHandle(), &event);
+        EXPECT_EQ(seen.size(), before + (s.arrives ? 1 : 0));
+    }
+    // The game saw the codes of its keys.
+    ASSERT_FALSE(game.codes.empty());
+    EXPECT_EQ(game.codes.front(), KeyCode::Down);
+}
