@@ -18,6 +18,9 @@ GameWindows::GameWindows(SoundPlayer& sound, RandomSource& random)
     InitItemTable();
     // Block2 centres itself as it loads.
     m_block2 = std::make_unique<Block2>(random);
+    // Both windows, their menus and captions keep the game's colours under any theme.
+    UseGamePalette(*m_block1);
+    UseGamePalette(*m_block2);
 
     const auto switchWindows = [this](int playerCount) { SwitchWindows(playerCount); };
     m_block1->SetSwitchWindows(switchWindows);

@@ -20,7 +20,7 @@ namespace {
 // The style keeps its drawings of scroll bars in the process-wide pixmap cache, keyed by the
 // palette's identity, and every new window has a new palette: each help window opened would
 // leave its scroll bar pictures behind. Scroll bars use no text colour, so they are drawn
-// with the application's palette, whose pictures every help window shares.
+// with the game's one palette, whose pictures every help window shares.
 class SharedScrollBarStyle : public QProxyStyle {
 public:
     SharedScrollBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
@@ -30,7 +30,7 @@ public:
         if (control == CC_ScrollBar) {
             if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
                 QStyleOptionSlider shared = *bar;
-                shared.palette = QApplication::palette(widget);
+                shared.palette = GamePalette();
                 QProxyStyle::drawComplexControl(control, &shared, painter, widget);
                 return;
             }
