@@ -7,9 +7,11 @@
 #include "single/Block1.h"
 #include "sound/Sound.h"
 #include "windowing/Appearance.h"
+#include "windowing/Dialogs.h"
 #include "windowing/WindowPlacement.h"
 
 #include <QApplication>
+#include <QTimer>
 
 GameWindows::GameWindows(SoundPlayer& sound, RandomSource& random)
     : m_block1(std::make_unique<Block1>(sound, random)) {
@@ -39,13 +41,16 @@ void GameWindows::SwitchWindows(int playerCount) {
     }
 }
 
-int RunPelmora(QApplication& app) {
+int RunPelmora(QApplication& app, const QString& notice) {
     InstallFontSubstitutions();
     app.setWindowIcon(ProgramIcon());
     FocusShownWindows();
     SdlSoundPlayer sound;
     ClockRandom random;
     GameWindows windows(sound, random);
-    windows.SinglePlayerWindow().show();
+    Block1& block1 = windows.SinglePlayerWindow();
+    block1.show();
+    if (!notice.isEmpty())
+        QTimer::singleShot(0, &block1, [&block1, notice] { MessageBox(&block1, notice); });
     return app.exec();
 }

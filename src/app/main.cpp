@@ -1,8 +1,10 @@
 #include "app/CommandLine.h"
 #include "app/GameFolder.h"
 #include "app/GameWindows.h"
+#include "core/GameFiles.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -28,8 +30,14 @@ int main(int argc, char* argv[]) {
         return *answer.ExitStatus;
 
     QApplication app(argc, argv);
-    // The installed program plays in its game folder, entered before any file is opened.
-    if (const QString installed = InstalledDataFolder(); !installed.isEmpty())
-        Print(EnterGameFolder(installed), stderr);
-    return RunPelmora(app);
+
+    // The installed program plays in its game folder, entered before any file is opened, and
+    // reads its own copies of the data files that folder lacks.
+    GameFolderNotice notice;
+    if (const QString installed = InstalledDataFolder(); !installed.isEmpty()) {
+        GameFiles::SetInstalledDataFolder(QFile::encodeName(installed).toStdString());
+        notice = EnterGameFolder(installed);
+        Print(notice.Log, stderr);
+    }
+    return RunPelmora(app, notice.Message);
 }

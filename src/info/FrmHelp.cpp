@@ -9,6 +9,7 @@
 #include "ui_FrmHelp.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -64,9 +65,10 @@ FrmHelp::~FrmHelp() = default;
 
 void FrmHelp::Load() {
     SetUpFixedWindow(*this);
-    // A missing or unreadable file reads as no lines, so the box stays empty.
+    // A missing or unreadable file reads as no lines, so the box stays empty. The installed
+    // game reads its own copy when the game folder has none.
     TextFile file;
-    file.Open(QString::fromLatin1(GameFiles::Help));
+    file.Open(QFile::decodeName(GameFiles::DataFilePath(GameFiles::Help).c_str()));
     QString text;
     while (!file.AtEnd()) {
         text += DecodeGbk(file.ReadLine());

@@ -1,5 +1,6 @@
 #include "sound/Sound.h"
 
+#include "core/GameFiles.h"
 #include "sound/Cue.h"
 #include "sound/SdlLibrary.h"
 
@@ -41,6 +42,11 @@ constexpr milliseconds ShutdownWait(1000);
 constexpr Uint16 BufferFrames = 512;
 
 using CuePtr = std::shared_ptr<const Cue>;
+
+// The game folder's cue, or the installed game's own copy when the folder has none.
+QString DataFile(const std::string& name) {
+    return QFile::decodeName(GameFiles::DataFilePath(name).c_str());
+}
 
 // Cues are bare names in the working directory, never paths.
 bool IsBareName(const QString& name) {
@@ -447,7 +453,7 @@ void SdlSoundPlayer::Prepare(const std::vector<std::string>& fileNames) {
     for (const std::string& bytes : fileNames) {
         const QString name = QString::fromStdString(bytes);
         if (IsBareName(name))
-            paths.append(QDir::current().absoluteFilePath(name));
+            paths.append(QDir::current().absoluteFilePath(DataFile(bytes)));
     }
     std::lock_guard guard(m_shared->lock);
     Shared& s = *m_shared;
@@ -473,7 +479,7 @@ void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
     if (!IsBareName(fileName) || s.RetryBlocked(calledAt))
         return;
     // A missing file is told at once, by one look at the folder.
-    const QString path = QDir::current().absoluteFilePath(fileName);
+    const QString path = QDir::current().absoluteFilePath(DataFile(name));
     if (!QFileInfo(path).isFile())
         return;
     const CuePtr ready = s.Ready(path);
