@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/GameFolder.h"
 #include "app/GameWindows.h"
+#include "app/WindowSystem.h"
 #include "core/GameFiles.h"
 
 #include <QApplication>
@@ -29,7 +30,14 @@ int main(int argc, char* argv[]) {
     if (answer.ExitStatus)
         return *answer.ExitStatus;
 
+    // Qt reads the window system it is to use as the application object is made.
+    if (const QByteArray platform =
+            PreferredPlatform(answer.PlatformChosen, QProcessEnvironment::systemEnvironment());
+        !platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
+    // A Wayland compositor finds the game's name and icon by its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
 
     // The installed program plays in its game folder, entered before any file is opened, and
     // reads its own copies of the data files that folder lacks.
