@@ -62,6 +62,17 @@ run_game() {
     expect_focus "$1: the game window after the help" "$block1"
 }
 
+# Qt's own options go to Qt: the display named on the command line is the one used, the
+# environment's is none.
+mkdir "$work/qt"
+(cd "$work/qt" && exec env HOME="$work/home-qt" XDG_DATA_HOME="$work/data-qt" DISPLAY=:9999 \
+    SDL_AUDIODRIVER=dummy "$game" -platform xcb -display "$DISPLAY" -style Fusion -reverse) &
+pid=$!
+pids="$pid $pids"
+block1=$(wait_window Pelmora 356) || fail "no game window with Qt's options"
+kill "$pid"
+wait "$pid" 2>/dev/null
+
 # Started from an old game folder that holds only record.sav, the game plays there: it makes
 # no folder of its own, shows the installed help text and writes nothing into the folder.
 mkdir "$work/own"
