@@ -129,8 +129,8 @@ GameFolderNotice EnterGameFolder(const QString& installedDataFolder) {
     if (folder == start)
         return {};
     QString failure = folder.isEmpty()
-                          ? QStringLiteral("没有设置 HOME（XDG_DATA_HOME 也没有以绝对路径设置），"
-                                           "不知道个人的文件夹在哪里")
+                          ? QStringLiteral("HOME 没有设置或不是绝对路径，XDG_DATA_HOME 也没有"
+                                           "以绝对路径设置，不知道个人的文件夹在哪里")
                           : PrepareGameFolder(folder, installedDataFolder);
     if (failure.isEmpty() && !QDir::setCurrent(folder))
         failure = QStringLiteral("无法进入这个文件夹");

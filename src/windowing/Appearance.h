@@ -22,8 +22,9 @@ QIcon ProgramIcon();
 // colours of a plain desktop, black text on light grey, white fields. The forms were laid out
 // for these (white game windows, blue help text, the ranking table's lines), and a dark
 // theme's light text on them cannot be read. Every colour of every group is set, so nothing
-// of a desktop's palette shows through, and it is one palette for the whole run, so that the
-// style's pictures drawn in it are shared by every window.
+// of a desktop's palette shows through. It is one palette object for the whole run: whatever
+// is drawn in exactly these colours is drawn with it, so that the style's cached pictures of
+// it are shared by every window.
 const QPalette& GamePalette();
 
 // Gives a window of the game, and everything inside it, the game's colours. Dialogs it opens
