@@ -31,9 +31,27 @@ player_folder() {
     mkdir -p "$1" && chown "$player_uid:$player_gid" "$1" || fail "cannot make $1"
 }
 
+# A copy of a program (and of the sanitizer's suppressions it reads) that the session's user
+# can run wherever the build folder is, such as inside root's home.
+player_copy() {
+    mkdir -p "$work/bin" && chmod 755 "$work/bin" && cp "$1" "$work/bin/" &&
+        chmod 755 "$work/bin/$(basename "$1")" || fail "cannot copy $1"
+    supp=$(echo "${LSAN_OPTIONS:-}" | sed -n 's/.*suppressions=\([^:]*\).*/\1/p')
+    if [ -n "$supp" ] && [ -f "$supp" ]; then
+        cp "$supp" "$work/bin/lsan.supp" && chmod 644 "$work/bin/lsan.supp"
+        LSAN_OPTIONS=$(echo "$LSAN_OPTIONS" | sed "s|suppressions=[^:]*|suppressions=$work/bin/lsan.supp|")
+        export LSAN_OPTIONS
+    fi
+    echo "$work/bin/$(basename "$1")"
+}
+
 # sway on a virtual 1024 x 768 output with XWayland started at once, as a player's session
 # with sway's default settings otherwise. Sets wayland, x_display and swaysock.
 start_sway() {
+    # XWayland's socket folder, as an X server makes it, should no X server have made it yet.
+    if [ ! -d /tmp/.X11-unix ] && [ "$(id -u)" -eq 0 ]; then
+        mkdir -m 1777 /tmp/.X11-unix || fail "cannot make /tmp/.X11-unix"
+    fi
     runtime=$work/runtime
     player_folder "$runtime"
     chmod 700 "$runtime"

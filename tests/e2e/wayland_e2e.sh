@@ -19,30 +19,39 @@ need_tools sway swaymsg Xwayland wtype grim xprop python3 compare
 [ "$(id -u)" -ne 0 ] || need_tools setpriv
 [ -x "$game" ] || fail "no game at $game"
 start_sway
+game=$(player_copy "$game")
 # The build puts the data files beside the program and lists them in data-files.txt.
 data_files=$(cat "$build/data-files.txt") || fail "no data-files.txt in $build"
 
 # Centred on the 1024 x 768 output, within 2 px, and focused. sway centres a window with its
-# border and puts its title bar above; the title bar must be on the screen too.
+# border and puts its title bar above; the title bar must be on the screen too. A window that
+# has just appeared may still be settling (a native one takes its title bar a moment later),
+# so the last of up to ten seconds' looks counts.
 expect_placed() {
     line=$(wait_sway_window "$2") || fail "$1: no window titled $2 (windows: $(sway_windows))"
-    read_window "$line"
-    want_x=$(((1024 - win_w) / 2))
-    want_y=$(((768 - win_h) / 2))
-    dx=$((win_x - want_x))
-    dy=$((win_y - want_y))
+    deadline=$(($(date +%s) + 10))
+    while :; do
+        read_window "$line"
+        want_x=$(((1024 - win_w) / 2))
+        want_y=$(((768 - win_h) / 2))
+        dx=$((win_x - want_x))
+        dy=$((win_y - want_y))
+        if [ "$win_shell" = "$3" ] && [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] &&
+            [ "$win_title_bar" -gt 0 ] && [ "$((win_y - win_title_bar))" -ge 0 ] &&
+            [ "$win_focused" = 1 ]; then
+            break
+        fi
+        [ "$(date +%s)" -lt "$deadline" ] || break
+        sleep 0.1
+        line=$(wait_sway_window "$2") || fail "$1: the window titled $2 went away"
+    done
     echo "$1: $win_shell, ${win_w}x$win_h at $win_x,$win_y (title bar $win_title_bar px)," \
         "centred $want_x,$want_y, focused $win_focused"
     [ "$win_shell" = "$3" ] || fail "$1 runs on $win_shell, not $3"
     [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "$1 is not centred"
-    [ "$((win_y - win_title_bar))" -ge 0 ] || fail "$1 has its title bar off the screen"
-    # The focus may follow a moment after the window appears.
-    for _ in $(seq 100); do
-        [ "$win_focused" = 1 ] && return 0
-        sleep 0.05
-        read_window "$(wait_sway_window "$2")"
-    done
-    fail "$1 has no keyboard focus"
+    [ "$win_title_bar" -gt 0 ] && [ "$((win_y - win_title_bar))" -ge 0 ] ||
+        fail "$1 has no title bar on the screen"
+    [ "$win_focused" = 1 ] || fail "$1 has no keyboard focus"
 }
 
 # Keys as a keyboard sends them. Each wtype is a new virtual keyboard, whose keymap XWayland
