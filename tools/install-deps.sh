@@ -17,6 +17,7 @@ fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 ibus ibus-libpinyin dbus-daemon
 python3
 librsvg2-bin gzip
 openbox desktop-file-utils appstream lintian dpkg-dev file
+sway xwayland wtype grim qt6-wayland util-linux qt6-gtk-platformtheme
 "
 
 missing=""

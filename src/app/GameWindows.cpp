@@ -7,9 +7,11 @@
 #include "single/Block1.h"
 #include "sound/Sound.h"
 #include "windowing/Appearance.h"
+#include "windowing/Dialogs.h"
 #include "windowing/WindowPlacement.h"
 
 #include <QApplication>
+#include <QTimer>
 
 GameWindows::GameWindows(SoundPlayer& sound, RandomSource& random)
     : m_block1(std::make_unique<Block1>(sound, random)) {
@@ -18,6 +20,9 @@ GameWindows::GameWindows(SoundPlayer& sound, RandomSource& random)
     InitItemTable();
     // Block2 centres itself as it loads.
     m_block2 = std::make_unique<Block2>(random);
+    // Both windows, their menus and captions keep the game's colours under any theme.
+    UseGamePalette(*m_block1);
+    UseGamePalette(*m_block2);
 
     const auto switchWindows = [this](int playerCount) { SwitchWindows(playerCount); };
     m_block1->SetSwitchWindows(switchWindows);
@@ -36,13 +41,16 @@ void GameWindows::SwitchWindows(int playerCount) {
     }
 }
 
-int RunPelmora(QApplication& app) {
+int RunPelmora(QApplication& app, const QString& notice) {
     InstallFontSubstitutions();
     app.setWindowIcon(ProgramIcon());
     FocusShownWindows();
     SdlSoundPlayer sound;
     ClockRandom random;
     GameWindows windows(sound, random);
-    windows.SinglePlayerWindow().show();
+    Block1& block1 = windows.SinglePlayerWindow();
+    block1.show();
+    if (!notice.isEmpty())
+        QTimer::singleShot(0, &block1, [&block1, notice] { MessageBox(&block1, notice); });
     return app.exec();
 }

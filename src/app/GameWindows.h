@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class Block1;
@@ -31,5 +33,6 @@ private:
 };
 
 // The whole program: the random source, the sound player and both windows, then Block1
-// shown and the event loop until either game window ends it.
-int RunPelmora(QApplication& app);
+// shown and the event loop until either game window ends it. A notice for the player (the
+// game folder could not be used) is shown in a message box over Block1 as the game opens.
+int RunPelmora(QApplication& app, const QString& notice = {});

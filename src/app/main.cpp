@@ -1,8 +1,11 @@
 #include "app/CommandLine.h"
 #include "app/GameFolder.h"
 #include "app/GameWindows.h"
+#include "app/WindowSystem.h"
+#include "core/GameFiles.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -27,9 +30,22 @@ int main(int argc, char* argv[]) {
     if (answer.ExitStatus)
         return *answer.ExitStatus;
 
+    // Qt reads the window system it is to use as the application object is made.
+    if (const QByteArray platform =
+            PreferredPlatform(answer.PlatformChosen, QProcessEnvironment::systemEnvironment());
+        !platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
-    // The installed program plays in its game folder, entered before any file is opened.
-    if (const QString installed = InstalledDataFolder(); !installed.isEmpty())
-        Print(EnterGameFolder(installed), stderr);
-    return RunPelmora(app);
+    // A Wayland compositor finds the game's name and icon by its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
+
+    // The installed program plays in its game folder, entered before any file is opened, and
+    // reads its own copies of the data files that folder lacks.
+    GameFolderNotice notice;
+    if (const QString installed = InstalledDataFolder(); !installed.isEmpty()) {
+        GameFiles::SetInstalledDataFolder(QFile::encodeName(installed).toStdString());
+        notice = EnterGameFolder(installed);
+        Print(notice.Log, stderr);
+    }
+    return RunPelmora(app, notice.Message);
 }

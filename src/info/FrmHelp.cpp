@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QByteArrayView>
+#include <QFile>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -23,7 +24,7 @@ namespace {
 // The style keeps its drawings of scroll bars in the process-wide pixmap cache, keyed by the
 // palette's identity, and every new window has a new palette: each help window opened would
 // leave its scroll bar pictures behind. Scroll bars use no text colour, so they are drawn
-// with the application's palette, whose pictures every help window shares.
+// with the game's one palette, whose pictures every help window shares.
 class SharedScrollBarStyle : public QProxyStyle {
 public:
     SharedScrollBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
@@ -33,7 +34,7 @@ public:
         if (control == CC_ScrollBar) {
             if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
                 QStyleOptionSlider shared = *bar;
-                shared.palette = QApplication::palette(widget);
+                shared.palette = GamePalette();
                 QProxyStyle::drawComplexControl(control, &shared, painter, widget);
                 return;
             }
@@ -77,11 +78,12 @@ FrmHelp::~FrmHelp() = default;
 
 void FrmHelp::Load() {
     SetUpFixedWindow(*this);
-    // A missing or unreadable file reads as no lines, so the box stays empty. The lines are
+    // A missing or unreadable file reads as no lines, so the box stays empty; the installed
+    // game reads its own copy when the game folder has none. The lines are
     // put together first and decoded once: a line end is never part of a character, so the
     // text decodes as its lines one by one would.
     TextFile file;
-    file.Open(QString::fromLatin1(GameFiles::Help), HelpBytes);
+    file.Open(QFile::decodeName(GameFiles::DataFilePath(GameFiles::Help).c_str()), HelpBytes);
     QByteArray text;
     for (int lines = 0; !file.AtEnd() && lines < HelpLines;) {
         const QByteArray line = file.ReadLine();

@@ -8,8 +8,9 @@ namespace Ui {
 class FrmHelp;
 }
 
-// The help window: the text of help.txt from the working directory in a read-only,
-// scrolling text box. The file is read when the window is created.
+// The help window: the text of help.txt from the working directory (for the installed game,
+// its installed copy when the game folder has none) in a read-only, scrolling text box. The
+// file is read when the window is created.
 class FrmHelp : public QWidget {
     Q_OBJECT
 

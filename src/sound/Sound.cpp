@@ -1,5 +1,6 @@
 #include "sound/Sound.h"
 
+#include "core/GameFiles.h"
 #include "sound/Cue.h"
 #include "sound/SdlLibrary.h"
 #include "sound/SoundClock.h"
@@ -41,6 +42,11 @@ constexpr milliseconds ShutdownWait(1000);
 constexpr Uint16 BufferFrames = 512;
 
 using CuePtr = std::shared_ptr<const Cue>;
+
+// The game folder's cue, or the installed game's own copy when the folder has none.
+QString DataFile(const std::string& name) {
+    return QFile::decodeName(GameFiles::DataFilePath(name).c_str());
+}
 
 // Cues are bare names in the working directory, never paths.
 bool IsBareName(const QString& name) {
@@ -553,7 +559,7 @@ void SdlSoundPlayer::Prepare(const std::vector<std::string>& fileNames) {
     for (const std::string& bytes : fileNames) {
         const QString name = QString::fromStdString(bytes);
         if (IsBareName(name))
-            paths.append(QDir::current().absoluteFilePath(name));
+            paths.append(QDir::current().absoluteFilePath(DataFile(bytes)));
     }
     Shared& s = *m_shared;
     std::lock_guard guard(s.lock);
@@ -573,7 +579,7 @@ void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
     // the audio callback needs.
     const QString fileName = QString::fromStdString(name);
     const bool bare = IsBareName(fileName);
-    const QString path = bare ? QDir::current().absoluteFilePath(fileName) : QString();
+    const QString path = bare ? QDir::current().absoluteFilePath(DataFile(name)) : QString();
     const bool isFile = bare && QFileInfo(path).isFile();
 
     std::unique_lock guard(s.lock);

@@ -1,5 +1,7 @@
 #include "windowing/Forms.h"
 
+#include "windowing/Appearance.h"
+
 #include <QGroupBox>
 #include <QPainter>
 #include <QProxyStyle>
@@ -15,6 +17,7 @@ Qt::WindowFlags FixedWindowFlags() {
 }
 
 void SetUpFixedWindow(QWidget& window) {
+    UseGamePalette(window);
     window.setAttribute(Qt::WA_DeleteOnClose);
     window.setFixedSize(window.size());
     CentreOnScreen(window, window.frameGeometry().size());

@@ -71,10 +71,52 @@ INSTANTIATE_TEST_SUITE_P(
              .out = "",
              .err = "pelmora: Unknown option 'fullscreen'"},
         Case{.name = "OneDashWord",
-             .arguments = {"-display", ":1"},
+             .arguments = {"-fullscreen"},
              .exitStatus = 2,
              .out = "",
-             .err = "Unknown option 'display'"},
+             .err = "Unknown option 'fullscreen'"},
+        // Qt's own options go to Qt, with their values, as in every Qt program.
+        Case{.name = "QtPlatform",
+             .arguments = {"-platform", "xcb"},
+             .exitStatus = std::nullopt,
+             .out = "",
+             .err = ""},
+        Case{.name = "QtOptionsOfTwoDashes",
+             .arguments = {"--platform", "wayland", "--reverse"},
+             .exitStatus = std::nullopt,
+             .out = "",
+             .err = ""},
+        Case{.name = "QtDisplayStyleAndTitle",
+             .arguments = {"-display", ":1", "-style", "Fusion", "-qwindowtitle", "Pelmora",
+                           "-geometry", "+0+0", "-platformtheme", "gtk3"},
+             .exitStatus = std::nullopt,
+             .out = "",
+             .err = ""},
+        Case{.name = "QtStyleWithItsValueJoined",
+             .arguments = {"-style=Fusion", "--stylesheet=game.qss"},
+             .exitStatus = std::nullopt,
+             .out = "",
+             .err = ""},
+        Case{.name = "QtOptionsBesideVersion",
+             .arguments = {"-platform", "offscreen", "--version"},
+             .exitStatus = 0,
+             .out = "pelmora 7.3\n",
+             .err = ""},
+        Case{.name = "QtOptionWithoutItsValue",
+             .arguments = {"-platform"},
+             .exitStatus = 2,
+             .out = "",
+             .err = "option '-platform' needs a value"},
+        Case{.name = "QtTakesNoJoinedPlatform",
+             .arguments = {"-platform=xcb"},
+             .exitStatus = 2,
+             .out = "",
+             .err = "Unknown option 'platform'"},
+        Case{.name = "ArgumentAfterAQtValue",
+             .arguments = {"-display", ":1", "record.sav"},
+             .exitStatus = 2,
+             .out = "",
+             .err = "unexpected argument 'record.sav'"},
         Case{.name = "QtHelpIsNotOurs",
              .arguments = {"--help-all"},
              .exitStatus = 2,
@@ -91,5 +133,28 @@ INSTANTIATE_TEST_SUITE_P(
              .out = "",
              .err = "Try 'pelmora --help'"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The window system is the player's choice when -platform names one, however it is spelt.
+TEST(AppCommandLineQt, APlatformOnTheCommandLineIsThePlayersChoice) {
+    struct Case {
+        QStringList arguments;
+        bool chosen;
+    };
+    for (const Case& c : {Case{{"-platform", "wayland"}, true}, Case{{"--platform", "xcb"}, true},
+                          Case{{"-display", ":1"}, false}, Case{{}, false}}) {
+        const CommandLineAnswer answer = AnswerCommandLine(
+            QStringList{QStringLiteral("pelmora")} + c.arguments, QStringLiteral("1"));
+        EXPECT_EQ(answer.ExitStatus, std::nullopt) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(answer.PlatformChosen, c.chosen) << c.arguments.join(' ').toStdString();
+    }
+}
+
+// What --help says of Qt's options and of Wayland.
+TEST(AppCommandLineQt, HelpSaysThatQtsOptionsGoToQt) {
+    const CommandLineAnswer answer = AnswerCommandLine(
+        {QStringLiteral("pelmora"), QStringLiteral("--help")}, QStringLiteral("1"));
+    EXPECT_TRUE(answer.Out.contains(QStringLiteral("-platform"))) << answer.Out.toStdString();
+    EXPECT_TRUE(answer.Out.contains(QStringLiteral("XWayland"))) << answer.Out.toStdString();
+}
 
 } // namespace

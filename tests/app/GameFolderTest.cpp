@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 // A home of its own with an installation beside it: the installed data files hold their
@@ -74,24 +77,32 @@ TEST_F(AppGameFolder, AStartFolderThatIsAGameFolderIsKept) {
 TEST_F(AppGameFolder, ThePerUserFolderFollowsXdgDataHome) {
     struct Case {
         const char* dataHome; // nullptr: unset
+        bool underRoot;       // the value is made absolute, below the temporary root
         const char* expected; // below the temporary root
     };
-    for (const Case c : {Case{.dataHome = nullptr, .expected = "home/.local/share/pelmora"},
-                         Case{.dataHome = "", .expected = "home/.local/share/pelmora"},
-                         Case{.dataHome = "data", .expected = "data/pelmora"}}) {
+    for (const Case c :
+         {Case{.dataHome = nullptr, .underRoot = false, .expected = "home/.local/share/pelmora"},
+          Case{.dataHome = "", .underRoot = false, .expected = "home/.local/share/pelmora"},
+          Case{.dataHome = "data", .underRoot = true, .expected = "data/pelmora"},
+          // A relative value is ignored, as the XDG rules say.
+          Case{.dataHome = "data", .underRoot = false, .expected = "home/.local/share/pelmora"},
+          Case{
+              .dataHome = "./data", .underRoot = false, .expected = "home/.local/share/pelmora"}}) {
         if (!c.dataHome)
             qunsetenv("XDG_DATA_HOME");
         else
-            qputenv("XDG_DATA_HOME",
-                    *c.dataHome ? Path(QString::fromUtf8(c.dataHome)).toUtf8() : QByteArray());
+            qputenv("XDG_DATA_HOME", c.underRoot ? Path(QString::fromUtf8(c.dataHome)).toUtf8()
+                                                 : QByteArray(c.dataHome));
         EXPECT_EQ(ChooseGameFolder(Path("start")), Path(QString::fromUtf8(c.expected)))
-            << (c.dataHome ? c.dataHome : "unset");
+            << (c.dataHome ? c.dataHome : "unset") << (c.underRoot ? " (absolute)" : "");
     }
 }
 
 TEST_F(AppGameFolder, AFirstStartMakesTheFolderWithEveryInstalledFile) {
     QDir::setCurrent(Path("start"));
-    EXPECT_EQ(EnterGameFolder(Path("installed")), QString());
+    const GameFolderNotice notice = EnterGameFolder(Path("installed"));
+    EXPECT_EQ(notice.Message, QString());
+    EXPECT_EQ(notice.Log, QString());
     EXPECT_EQ(QDir::currentPath(), DefaultFolder());
     for (const QString& name : InstalledDataFiles())
         EXPECT_EQ(Read(QDir(DefaultFolder()).filePath(name)), name.toUtf8()) << name.toStdString();
@@ -105,22 +116,67 @@ TEST_F(AppGameFolder, AFilePutThereWinsAndAnOrphanedLinkIsRenewed) {
     Write(folder.filePath("help.txt"), "my own help");
     Write(folder.filePath("record.sav"), "my scores");
     ASSERT_TRUE(QFile::link(Path("gone/blockjy.wav"), folder.filePath("blockjy.wav")));
-    ASSERT_TRUE(PrepareGameFolder(folder.path(), Path("installed")));
+    ASSERT_EQ(PrepareGameFolder(folder.path(), Path("installed")), QString());
     EXPECT_EQ(Read(folder.filePath("help.txt")), "my own help");
     EXPECT_EQ(Read(folder.filePath("record.sav")), "my scores");
     EXPECT_EQ(Read(folder.filePath("blockjy.wav")), "blockjy.wav");
     EXPECT_EQ(Read(folder.filePath("blockchm.wav")), "blockchm.wav");
 }
 
-TEST_F(AppGameFolder, AFolderThatCannotBeMadeLeavesTheGameWhereItStarted) {
-    // A file where the data folder should be: nothing can be made below it.
-    Write(Path("blocked"), "not a folder");
-    qputenv("XDG_DATA_HOME", Path("blocked").toUtf8());
+// When the per-user folder cannot be made or used, the game plays where it started, writes
+// nothing there for the folder, and the player is told why and where it plays.
+TEST_F(AppGameFolder, AFolderThatCannotBeUsedLeavesTheGameWhereItStartedAndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* why; // words of the message box
+    };
+    const std::vector<Case> cases = {
+        {"HOME unset", [] { qunsetenv("HOME"); }, "HOME"},
+        {"HOME relative", [] { qputenv("HOME", "home"); }, "HOME"},
+        {"XDG_DATA_HOME a file",
+         [this] {
+             Write(Path("blocked"), "not a folder");
+             qputenv("XDG_DATA_HOME", Path("blocked").toUtf8());
+         },
+         "不是文件夹"},
+        {"the folder a link to nowhere",
+         [this] {
+             QDir().mkpath(Path("home/.local/share"));
+             ASSERT_TRUE(QFile::link(Path("gone"), DefaultFolder()));
+         },
+         "指向不存在位置的链接"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.prepare();
+        ASSERT_TRUE(QDir::setCurrent(Path("start")));
+        const GameFolderNotice notice = EnterGameFolder(Path("installed"));
+        EXPECT_TRUE(notice.Message.contains(QString::fromUtf8(c.why)))
+            << notice.Message.toStdString();
+        EXPECT_TRUE(notice.Message.contains(
+            QStringLiteral("游戏改在启动时所在的文件夹 %1 中运行").arg(Path("start"))))
+            << notice.Message.toStdString();
+        EXPECT_TRUE(notice.Log.contains(QStringLiteral("cannot use the game folder")))
+            << notice.Log.toStdString();
+        EXPECT_TRUE(notice.Log.contains(Path("start"))) << notice.Log.toStdString();
+        EXPECT_EQ(QDir::currentPath(), Path("start"));
+        EXPECT_TRUE(QDir(Path("start")).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(Path("gone")));
+        TearDown();
+        QDir(Path("home")).removeRecursively();
+        QFile::remove(Path("blocked"));
+    }
+}
+
+// Without HOME, an absolute XDG_DATA_HOME is still the per-user data folder.
+TEST_F(AppGameFolder, AnAbsoluteXdgDataHomeNeedsNoHome) {
+    qunsetenv("HOME");
+    qputenv("XDG_DATA_HOME", Path("data").toUtf8());
     QDir::setCurrent(Path("start"));
-    const QString problem = EnterGameFolder(Path("installed"));
-    EXPECT_TRUE(problem.contains(QStringLiteral("cannot use the game folder")))
-        << problem.toStdString();
-    EXPECT_EQ(QDir::currentPath(), Path("start"));
+    EXPECT_EQ(EnterGameFolder(Path("installed")).Message, QString());
+    EXPECT_EQ(QDir::currentPath(), Path("data/pelmora"));
 }
 
 TEST_F(AppGameFolder, AProgramThatIsNotInstalledChoosesNothing) {

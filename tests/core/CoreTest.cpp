@@ -1,3 +1,4 @@
+#include "core/GameFiles.h"
 #include "core/Palette.h"
 #include "core/RandomSource.h"
 #include "support/ScriptedRandom.h"
@@ -5,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <string>
 #include <vector>
 
 TEST(CoreRandom, IndexIsFloorOfRTimesNAndStaysInRange) {
@@ -50,4 +55,44 @@ TEST(CorePalette, SixteenColours) {
         EXPECT_EQ(PaletteColor(i), expected[std::size_t(i)]) << "index " << i;
     EXPECT_EQ(PaletteColor(-1), Black);
     EXPECT_EQ(PaletteColor(16), Black);
+}
+
+// A data file is read from the working folder when it has an entry of that name, and from the
+// installed folder only when one is named and the working folder has none.
+TEST(CoreGameFiles, ADataFileComesFromTheGameFolderElseTheInstallation) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/core-game-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    const fs::path old = fs::current_path();
+    fs::create_directory(root / "game");
+    fs::current_path(root / "game");
+    std::ofstream(root / "game" / "help.txt") << "own";
+    fs::create_directory(root / "game" / "blockchm.wav");
+    fs::create_symlink(root / "gone.wav", root / "game" / "blockjy.wav");
+
+    struct Case {
+        const char* name;
+        std::string installed;
+        std::string expected;
+    };
+    const std::string installed = (root / "installed").string();
+    const Case cases[] = {
+        {"help.txt", "", "help.txt"},
+        {"blockggl.wav", "", "blockggl.wav"},
+        {"help.txt", installed, "help.txt"},
+        // Whatever the player's entry is, it is the player's.
+        {"blockchm.wav", installed, "blockchm.wav"},
+        {"blockggl.wav", installed, installed + "/blockggl.wav"},
+        // A link to nothing is no file.
+        {"blockjy.wav", installed, installed + "/blockjy.wav"},
+    };
+    for (const Case& c : cases) {
+        GameFiles::SetInstalledDataFolder(c.installed);
+        EXPECT_EQ(GameFiles::DataFilePath(c.name), c.expected)
+            << c.name << " installed in '" << c.installed << "'";
+    }
+    GameFiles::SetInstalledDataFolder({});
+    fs::current_path(old);
+    fs::remove_all(root);
 }

@@ -62,12 +62,34 @@ run_game() {
     expect_focus "$1: the game window after the help" "$block1"
 }
 
-# Started from a folder with a record.sav, the game plays there: it makes no folder of its
-# own, and finds no help text, since that folder holds none.
+# Qt's own options go to Qt: the display named on the command line is the one used, the
+# environment's is none.
+mkdir "$work/qt"
+(cd "$work/qt" && exec env HOME="$work/home-qt" XDG_DATA_HOME="$work/data-qt" DISPLAY=:9999 \
+    SDL_AUDIODRIVER=dummy "$game" -platform xcb -display "$DISPLAY" -style Fusion -reverse) &
+pid=$!
+pids="$pid $pids"
+block1=$(wait_window Pelmora 356) || fail "no game window with Qt's options"
+kill "$pid"
+wait "$pid" 2>/dev/null
+
+# Started from an old game folder that holds only record.sav, the game plays there: it makes
+# no folder of its own, shows the installed help text and writes nothing into the folder.
 mkdir "$work/own"
-head -c 250 /dev/zero >"$work/own/record.sav"
+head -c 250 /dev/zero >"$work/table"
+cp "$work/table" "$work/own/record.sav"
 run_game own "$work/own"
 [ ! -e "$work/data-own/pelmora" ] || fail "own: a per-user game folder was made"
+kill "$pid"
+wait "$pid" 2>/dev/null
+[ "$(ls -A "$work/own")" = record.sav ] || fail "own: the folder now holds $(ls -A "$work/own")"
+cmp -s "$work/own/record.sav" "$work/table" || fail "own: record.sav changed"
+
+# A help.txt of the player's own wins, even an empty one: the help window shows nothing.
+mkdir "$work/blank"
+cp "$work/table" "$work/blank/record.sav"
+: >"$work/blank/help.txt"
+run_game blank "$work/blank"
 kill "$pid"
 wait "$pid" 2>/dev/null
 
@@ -78,8 +100,11 @@ folder=$work/data-fresh/pelmora
 for file in $data_files; do
     cmp -s "$folder/$file" "$prefix/share/games/pelmora/$file" || fail "fresh: $file missing in $folder"
 done
-[ "$(pixels_differing "$work/help-own.png" "$work/help-fresh.png")" -gt 200 ] ||
-    fail "fresh: the help window shows no more than it does without help.txt"
+[ "$(pixels_differing "$work/help-blank.png" "$work/help-fresh.png")" -gt 200 ] ||
+    fail "fresh: the help window shows no more than it does with an empty help.txt"
+# The old folder's help window shows the same text; only the caret may have blinked.
+[ "$(pixels_differing "$work/help-own.png" "$work/help-fresh.png")" -le 40 ] ||
+    fail "own: the help window does not show the installed help text"
 
 # A game over leaves record.sav in the game folder (empty when no result was good enough
 # for the table): the fast drop held until the field is full; a good result is asked for a
@@ -99,4 +124,31 @@ xdotool keyup Down
 window 游戏排行榜 >/dev/null || fail "fresh: no game over"
 [ -f "$folder/record.sav" ] || fail "fresh: no record.sav in $folder"
 [ -z "$(ls -A "$work/empty")" ] || fail "fresh: the start folder holds $(ls -A "$work/empty")"
+kill "$pid"
+wait "$pid" 2>/dev/null
+
+# Without HOME the per-user folder cannot be known. A message box over the game window says
+# so and where the game plays instead; it has the focus, and once answered the game has it.
+mkdir "$work/homeless"
+(cd "$work/homeless" && exec env -u HOME -u XDG_DATA_HOME SDL_AUDIODRIVER=dummy \
+    QT_QPA_PLATFORM=xcb "$game" 2>"$work/homeless.err") &
+pid=$!
+pids="$pid $pids"
+block1=$(wait_window Pelmora 356) || fail "homeless: no game window"
+box=
+for _ in $(seq 200); do
+    current=$(active)
+    if [ -n "$current" ] && [ "$current" != 0x0 ] && [ "$current" != "$(printf '0x%x' "$block1")" ]; then
+        box=$current
+        break
+    fi
+    sleep 0.05
+done
+[ -n "$box" ] || fail "homeless: no message box took the focus"
+expect_focus "homeless: the message box" "$((box))"
+xdotool key Return
+expect_focus "homeless: the game window after the message box" "$block1"
+grep -q "playing in $work/homeless" "$work/homeless.err" ||
+    fail "homeless: standard error says $(cat "$work/homeless.err")"
+[ -z "$(ls -A "$work/homeless")" ] || fail "homeless: the start folder holds $(ls -A "$work/homeless")"
 echo "E2E passed"
