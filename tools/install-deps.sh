@@ -14,6 +14,7 @@ xvfb xauth imagemagick x11-utils x11-xserver-utils xdotool libxcb1-dev strace
 python3
 librsvg2-bin gzip
 openbox desktop-file-utils appstream lintian dpkg-dev file
+debhelper devscripts autopkgtest diffoscope-minimal faketime locales
 "
 
 missing=""
