@@ -67,13 +67,22 @@ fuzz: deps
 bench: build
 	xvfb-run -a -s "-screen 0 1024x768x24" sh bench/run.sh $(BUILD)
 
-# A Debian package of the installed game, put beside this Makefile: pelmora_<version>_<arch>.deb.
-package: build
-	cd $(BUILD) && cpack -G DEB
-	cp $(BUILD)/pelmora_*.deb .
+DEB_BUILD ?= build-deb
+
+# The Debian packages, built as Debian builds them (dpkg-buildpackage -b -us -uc, in a copy
+# of this tree under $(DEB_BUILD)/, with the unit tests unless DEB_BUILD_OPTIONS=nocheck)
+# and put beside this Makefile: pelmora_<version>_<arch>.deb and its -dbgsym package.
+package: deps
+	sh tools/build-packages.sh $(DEB_BUILD)
+	cp $(DEB_BUILD)/pelmora_*.deb $(DEB_BUILD)/pelmora-dbgsym_*.deb .
+
+# The source package too (.dsc, the upstream and the Debian tarball), in $(DEB_BUILD)/.
+.PHONY: source-package
+source-package: deps
+	sh tools/build-packages.sh --source $(DEB_BUILD)
 
 format:
 	git ls-files --cached --others --exclude-standard '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) pelmora_*.deb
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) pelmora_*.deb pelmora-dbgsym_*.deb
