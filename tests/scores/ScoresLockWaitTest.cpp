@@ -36,7 +36,8 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             ++Ticks;
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || Seen)
+            // The ranking window's question before a clear is no waiting box.
+            if (!box || !box->isVisible() || Seen || box->button(QMessageBox::Yes) != nullptr)
                 return;
             Seen = true;
             Text = box->text();
@@ -137,7 +138,15 @@ TEST_F(ScoresLockWait, TheRankingWindowsClearingWaitsToo) {
     ASSERT_EQ(other.TryLock(), RecordFile::LockState::Locked);
     QPointer<QWidget> window = ShowFrmPhb();
     ASSERT_TRUE(window);
-    // The other program lets go once the box shows, and the table is cleared then.
+    // The player says 是 to the question; the other program lets go once the waiting box
+    // shows, and the table is cleared then.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box->isVisible() && box->button(QMessageBox::Yes) != nullptr)
+            box->button(QMessageBox::Yes)->click();
+    });
+    answer.start(10);
     BoxWatcher watcher([&](QMessageBox&) { other.Close(); });
     window->findChild<QPushButton*>(QStringLiteral("CmdClear"))->click();
     EXPECT_TRUE(watcher.Seen);
