@@ -41,6 +41,9 @@ fi
 
 # A Chinese locale of the check's own (localedef needs no root with LOCPATH), a time zone
 # fourteen hours east of UTC, a umask that leaves files group-writable, a deeper folder.
+# The clock that every program of the build reads runs 400 days ahead, but the times of
+# files stay real (NO_FAKE_STAT): with those shifted too, ninja finds its own build file
+# out of date for ever.
 second=$out/b/second-build-in-a-folder-with-a-longer-path
 rm -rf "$out/b"
 mkdir -p "$second" "$out/b/home" "$out/b/locale"
