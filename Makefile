@@ -47,9 +47,9 @@ asan-test: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest -L 'unit|realtime' --output-on-failure -j $(JOBS)
 
-# clang-tidy with the checks of .clang-tidy over the project's sources.
+# clang-tidy with the checks of .clang-tidy over all the project's sources (CI: the game's).
 tidy: build-only
-	sh tools/run-clang-tidy.sh $(BUILD) $(JOBS)
+	sh tools/run-clang-tidy.sh $(BUILD) $(JOBS) src tools tests bench
 
 # The monkey test of the sanitizer build for half an hour instead of a minute.
 soak: deps
