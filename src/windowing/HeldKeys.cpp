@@ -32,7 +32,7 @@ struct KeyMove {
 // program, and its repeats and release are kept from the window until it is pressed again
 // there. Game windows take every key. The guard keeps no timer and no list of windows: a key
 // costs it a comparison of two window ids and, in a window other than a game window, a look
-// through the few keys pressed there.
+// through the few keys pressed there. X11 has its own way of the same rules, below.
 class KeyGuard {
 public:
     // Whether the key acts in the window; isGameWindow is asked only when the window changes.
@@ -46,8 +46,7 @@ public:
         }
         // X11 repeats a held key as a release and a press at the same moment. Qt marks them
         // as repeats by looking ahead for the press, which it cannot always see in time when
-        // the focus has just moved, and the window system's own events carry no mark at all:
-        // the shared moment tells them apart.
+        // the focus has just moved: the shared moment tells them apart.
         const bool pairedWithRelease = move.key == m_lastRelease && move.time == m_lastReleaseAt;
         const bool releaseActed = m_lastReleaseActed;
         if (!move.press) {
@@ -132,10 +131,13 @@ private:
 };
 
 #ifdef PELMORA_HAVE_XCB
-// On X11 an input method sees the keys before any Qt event is made of them, and would take a
-// held letter into the text of a name prompt. So there the guard looks at the X server's own
-// key events, before Qt and the input method do, and swallows what must not act. What comes
-// after, including keys an input method hands back, has been through the guard once already.
+// On X11 an input method sees a key before any Qt event is made of it, and would take a held
+// letter into the text of a name prompt. So there the presses are judged on the X server's own
+// events, before Qt and the input method see them, with the same rules as above. Releases go
+// on, since Qt tells a repeat's release from the last one only by the press that follows it,
+// and marks the next press of the key as a repeat when it never saw the last release; they are
+// kept from the window on their way into it instead, where a release the input method hands
+// back arrives too.
 class X11HeldKeyFilter : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit X11HeldKeyFilter(QObject* parent) : QObject(parent) {}
@@ -150,11 +152,40 @@ public:
         // Both kinds of key event share one layout.
         const auto* key = static_cast<const xcb_key_press_event_t*>(message);
         const xcb_window_t window = key->event;
-        return !m_guard.Acts(window, [window] { return IsGameWindow(WindowOf(window)); },
-                             {key->detail, type == XCB_KEY_PRESS, false, key->time});
+        if (window != m_window) {
+            m_window = window;
+            m_guarding = !IsGameWindow(WindowOf(window));
+            m_pressedHere.clear();
+        }
+        if (type == XCB_KEY_RELEASE) {
+            m_lastRelease = key->detail;
+            m_lastReleaseAt = key->time;
+            return false;
+        }
+        if (!m_guarding || PressedHere(key->detail))
+            return false;
+        // A repeat (a press at the moment of the key's release) of a key held from elsewhere.
+        if (key->detail == m_lastRelease && key->time == m_lastReleaseAt)
+            return true;
+        // A new press, also of a key whose release this window never saw.
+        m_pressedHere.push_back(key->detail);
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyRelease || !watched->isWindowType() || !m_guarding)
+            return false;
+        const auto* window = static_cast<const QWindow*>(watched);
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        return window->winId() == m_window && !PressedHere(key.nativeScanCode());
     }
 
 private:
+    bool PressedHere(std::uint32_t key) const {
+        return std::find(m_pressedHere.begin(), m_pressedHere.end(), key) != m_pressedHere.end();
+    }
+
     static const QWindow* WindowOf(xcb_window_t id) {
         for (const QWindow* window : QGuiApplication::allWindows())
             if (window->handle() && window->winId() == id)
@@ -162,7 +193,12 @@ private:
         return nullptr;
     }
 
-    KeyGuard m_guard;
+    xcb_window_t m_window = XCB_WINDOW_NONE; // the window that received the last key
+    bool m_guarding = false;                 // whether it is other than a game window
+    // The keys pressed in it; a key released there and pressed again is pressed there still.
+    std::vector<std::uint32_t> m_pressedHere;
+    std::uint32_t m_lastRelease = 0;
+    xcb_timestamp_t m_lastReleaseAt = 0;
 };
 #endif
 
@@ -176,6 +212,7 @@ void IgnoreKeysHeldFromElsewhere() {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         auto* filter = new X11HeldKeyFilter(qApp);
         qApp->installNativeEventFilter(filter);
+        qApp->installEventFilter(filter);
         installed = filter;
         return;
     }

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Keys held through a game over, with the X server's auto-repeat on as on every desktop, on
 # a display of its own (Xvfb -displayfd, openbox): ↓ held through a one-player game over and
-# then Space, Space held through a game over that asks for a name, Enter held through a
-# two-player game over. The table, the name and the game-over box must be as if no key had
-# been held. Then random taps of the game keys in the ranking window, which must never change
+# then Space, Space held through a game over that asks for a name, and every game key of
+# either mode (Enter first) held through a one-player and a two-player game over. The table,
+# the name, the ranking window and the game-over box must be as if no key had been held. Then random taps of the game keys in the ranking window, which must never change
 # record.sav, and 是 in the clear's question, which must.
 # Usage: held_keys_e2e.sh pelmora        Exits 77 (skipped) when a needed tool is missing.
 set -u
@@ -100,20 +100,31 @@ echo "↓ held through a game over, then Space: the table stays, Space closed th
 # Space held through a game over that asks for a name. The turn key begins the fall anew at
 # every repeat, so the game needs a fall faster than the repeats to end while it is held:
 # speed 9 (30 ms), start level 12, and ten repeats a second.
+# The options: the player count (the radio button's height in the dialog), and for one
+# player speed 9 and start level 12, the last entries of their lists, so that a game ends
+# within seconds.
+ONE_PLAYER=55
+TWO_PLAYERS=85
+set_options() {
+    xdotool key F7
+    options=$(wait_window 游戏设定) || fail "no options dialog"
+    expect_focus "the options dialog" "$options"
+    xdotool mousemove --window "$options" 60 "$1" click 1
+    sleep 0.2
+    if [ "$1" = $ONE_PLAYER ]; then
+        for combo in 141 171; do
+            xdotool mousemove --window "$options" 130 $combo click 1
+            sleep 0.5
+            xdotool key End Return
+            sleep 0.3
+        done
+    fi
+    xdotool mousemove --window "$options" 175 255 click 1
+}
+
 start_game "space-into-the-name" low
 xset r rate 250 10
-xdotool key F7
-options=$(wait_window 游戏设定) || fail "no options dialog"
-expect_focus "the options dialog" "$options"
-xdotool mousemove --window "$options" 130 141 click 1
-sleep 0.5
-xdotool key End Return
-sleep 0.3
-xdotool mousemove --window "$options" 130 171 click 1
-sleep 0.5
-xdotool key End Return
-sleep 0.3
-xdotool mousemove --window "$options" 175 255 click 1
+set_options $ONE_PLAYER
 expect_focus "the one-player window after the options" "$block1"
 xdotool key F5 keydown space
 prompt=$(wait_long "$PROMPT") || fail "Space held: no name prompt within a minute"
@@ -130,30 +141,52 @@ name=$(od -A n -t x1 -N 10 record.sav | tr -d ' \n')
 echo "Space held into the name prompt: the name stays 匿名"
 xset r rate 250 30
 
-# Enter held through a two-player game over: player 2 holds the fast drop and turns with
-# Enter until the field is full. The box that names the loser must stay open while Enter
-# repeats and after it is released, and close with a new press.
-start_game "enter-through-the-box" high
-xdotool key F7
-options=$(wait_window 游戏设定) || fail "no options dialog"
-expect_focus "the options dialog" "$options"
-xdotool mousemove --window "$options" 60 85 click 1
-sleep 0.2
-xdotool mousemove --window "$options" 175 255 click 1
+# Every game key of either mode held through a one-player game over that asks no name, at
+# ten repeats a second (the moves and the turn begin the fall anew at each repeat): the
+# ranking window opens while the key repeats, and must be left as it opened, its focus on
+# 确定, so that Space then closes it.
+start_game "any-key-through-the-ranking" high
+xset r rate 250 10
+set_options $ONE_PLAYER
+expect_focus "the one-player window after the options" "$block1"
+for key in Down space Left Right Return v n q b; do
+    xdotool key F5 keydown "$key"
+    ranking=$(wait_long "$RANKING") || fail "$key held: no game over within a minute"
+    sleep 1.5
+    xdotool keyup "$key"
+    sleep 0.5
+    [ "$(shown)" = "$(printf 'Pelmora\n%s' "$RANKING")" ] ||
+        fail "$key held: the held key answered something: $(shown | tr '\n' ' ')"
+    expect_focus "$key held: the ranking window" "$ranking"
+    xdotool key space
+    expect_focus "$key held, then Space: the one-player window" "$block1"
+    [ "$(shown)" = Pelmora ] || fail "$key held, then Space: $(shown | tr '\n' ' ')"
+    expect_table_unchanged "$key held"
+done
+echo "every game key held through a one-player game over: the ranking window stayed as it opened"
+
+# Every game key held through a two-player game over, Enter first: player 1 holds the fast
+# drop (B) until the field is full, and the key pressed after it repeats. The box that names
+# the loser must stay open while the key repeats and after it is released, and close with a
+# new press of Enter.
+set_options $TWO_PLAYERS
 block2=$(wait_window Pelmora 704) || fail "no two-player window"
 expect_focus "the two-player window" "$block2"
-xdotool key F5 keydown Down keydown Return
-box=$(wait_long "$MESSAGE") || fail "Enter held: no game-over box stayed open for a minute"
-sleep 2
-message_box >/dev/null || fail "Enter held: its repeats closed the game-over box"
-xdotool keyup Return keyup Down
-sleep 0.5
-message_box >/dev/null || fail "Enter held: its release closed the game-over box"
-expect_focus "Enter held: the game-over box" "$box"
-xdotool key Return
-expect_focus "the two-player window after the game-over box" "$block2"
-message_box >/dev/null && fail "Enter pressed again: the game-over box is still open"
-echo "Enter held through the two-player game over: the box waited for a new press"
+for key in Return space Down Left Right v n q b; do
+    xdotool key F5 keydown b keydown "$key"
+    box=$(wait_long "$MESSAGE") || fail "$key held: no game-over box stayed open for a minute"
+    sleep 1.5
+    message_box >/dev/null || fail "$key held: its repeats closed the game-over box"
+    xdotool keyup "$key" keyup b
+    sleep 0.5
+    message_box >/dev/null || fail "$key held: its release closed the game-over box"
+    expect_focus "$key held: the game-over box" "$box"
+    xdotool key Return
+    expect_focus "$key held, then Enter: the two-player window" "$block2"
+    message_box >/dev/null && fail "$key held, then Enter: the game-over box is still open"
+done
+xset r rate 250 30
+echo "every game key held through a two-player game over: the box waited for a new press"
 
 # Random taps of the game keys in the ranking window: arrows move its focus, Space and Enter
 # press 确定 (then the window is opened again) or 清 除, whose question keys never answer 是.
