@@ -26,14 +26,9 @@ build:
 
 # The unit tests alone, in seconds: the build with what is installed, then `ctest -L unit`.
 # `ctest --test-dir build -L realtime` (or e2e, package) runs another part of the suite.
-.PHONY: check build-only tidy
-check: build-only
+.PHONY: check tidy
+check: build
 	cd $(BUILD) && ctest -L unit --output-on-failure -j $(JOBS)
-
-# Configures and builds as `make build` does, without looking for missing packages.
-build-only:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS)
 
 # The sanitizer build: clang, so that the fuzz targets are built too; no benchmarks.
 ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -48,7 +43,7 @@ asan-test: deps
 	cd $(ASAN_BUILD) && ctest -L 'unit|realtime' --output-on-failure -j $(JOBS)
 
 # clang-tidy with the checks of .clang-tidy over all the project's sources (CI: the game's).
-tidy: build-only
+tidy: build
 	sh tools/run-clang-tidy.sh $(BUILD) $(JOBS) src tools tests bench
 
 # The monkey test of the sanitizer build for half an hour instead of a minute.
