@@ -73,6 +73,18 @@ expect_focus() {
     fail "$1 has no keyboard focus (active $(active), focus $(xdotool getwindowfocus))"
 }
 
+# The same for tests that only need the focus to arrive, not to arrive at once: ten seconds,
+# for a machine busy with other tests.
+wait_focus() {
+    want=$(printf '0x%x' "$2")
+    for _ in $(seq 200); do
+        [ "$(active)" = "$want" ] && [ "$(printf '0x%x' "$(xdotool getwindowfocus)")" = "$want" ] &&
+            return 0
+        sleep 0.05
+    done
+    fail "$1 has no keyboard focus (active $(active), focus $(xdotool getwindowfocus))"
+}
+
 # The window's outer box, frame included: its client box grown by the frame the window
 # manager reports. Sets outer_x, outer_y, outer_w and outer_h; fails without a frame.
 outer_box() {

@@ -47,7 +47,7 @@ start_game() {
     game_pid=$!
     pids="$game_pid $pids"
     block1=$(wait_window Pelmora 356) || fail "$1: no one-player window"
-    expect_focus "$1: the one-player window" "$block1"
+    wait_focus "$1: the one-player window" "$block1"
 }
 
 # A shown message box or question: titled with the program's name, which xdotool, matching
@@ -90,9 +90,9 @@ xdotool keyup Down
 sleep 0.5
 [ "$(shown)" = "$(printf 'Pelmora\n%s' "$RANKING")" ] ||
     fail "↓ held: the held key answered something: $(shown | tr '\n' ' ')"
-expect_focus "↓ held: the ranking window" "$ranking"
+wait_focus "↓ held: the ranking window" "$ranking"
 xdotool key space
-for _ in $(seq 50); do window "$RANKING" >/dev/null || break; sleep 0.1; done
+for _ in $(seq 150); do window "$RANKING" >/dev/null || break; sleep 0.1; done
 [ "$(shown)" = Pelmora ] || fail "↓ held, then Space: not 确定 but $(shown | tr '\n' ' ')"
 expect_table_unchanged "↓ held, then Space"
 echo "↓ held through a game over, then Space: the table stays, Space closed the ranking window"
@@ -108,7 +108,7 @@ TWO_PLAYERS=85
 set_options() {
     xdotool key F7
     options=$(wait_window 游戏设定) || fail "no options dialog"
-    expect_focus "the options dialog" "$options"
+    wait_focus "the options dialog" "$options"
     xdotool mousemove --window "$options" 60 "$1" click 1
     sleep 0.2
     if [ "$1" = $ONE_PLAYER ]; then
@@ -125,13 +125,13 @@ set_options() {
 start_game "space-into-the-name" low
 xset r rate 250 10
 set_options $ONE_PLAYER
-expect_focus "the one-player window after the options" "$block1"
+wait_focus "the one-player window after the options" "$block1"
 xdotool key F5 keydown space
 prompt=$(wait_long "$PROMPT") || fail "Space held: no name prompt within a minute"
 sleep 2
 xdotool keyup space
 sleep 0.5
-expect_focus "Space held: the name prompt" "$prompt"
+wait_focus "Space held: the name prompt" "$prompt"
 expect_table_unchanged "Space held, before the name is given"
 xdotool key Return
 wait_long "$RANKING" >/dev/null || fail "Space held: no ranking window after the name"
@@ -148,7 +148,7 @@ xset r rate 250 30
 start_game "any-key-through-the-ranking" high
 xset r rate 250 10
 set_options $ONE_PLAYER
-expect_focus "the one-player window after the options" "$block1"
+wait_focus "the one-player window after the options" "$block1"
 for key in Down space Left Right Return v n q b; do
     xdotool key F5 keydown "$key"
     ranking=$(wait_long "$RANKING") || fail "$key held: no game over within a minute"
@@ -157,9 +157,9 @@ for key in Down space Left Right Return v n q b; do
     sleep 0.5
     [ "$(shown)" = "$(printf 'Pelmora\n%s' "$RANKING")" ] ||
         fail "$key held: the held key answered something: $(shown | tr '\n' ' ')"
-    expect_focus "$key held: the ranking window" "$ranking"
+    wait_focus "$key held: the ranking window" "$ranking"
     xdotool key space
-    expect_focus "$key held, then Space: the one-player window" "$block1"
+    wait_focus "$key held, then Space: the one-player window" "$block1"
     [ "$(shown)" = Pelmora ] || fail "$key held, then Space: $(shown | tr '\n' ' ')"
     expect_table_unchanged "$key held"
 done
@@ -171,7 +171,7 @@ echo "every game key held through a one-player game over: the ranking window sta
 # new press of Enter.
 set_options $TWO_PLAYERS
 block2=$(wait_window Pelmora 704) || fail "no two-player window"
-expect_focus "the two-player window" "$block2"
+wait_focus "the two-player window" "$block2"
 for key in Return space Down Left Right v n q b; do
     xdotool key F5 keydown b keydown "$key"
     box=$(wait_long "$MESSAGE") || fail "$key held: no game-over box stayed open for a minute"
@@ -180,9 +180,9 @@ for key in Return space Down Left Right v n q b; do
     xdotool keyup "$key" keyup b
     sleep 0.5
     message_box >/dev/null || fail "$key held: its release closed the game-over box"
-    expect_focus "$key held: the game-over box" "$box"
+    wait_focus "$key held: the game-over box" "$box"
     xdotool key Return
-    expect_focus "$key held, then Enter: the two-player window" "$block2"
+    wait_focus "$key held, then Enter: the two-player window" "$block2"
     message_box >/dev/null && fail "$key held, then Enter: the game-over box is still open"
 done
 xset r rate 250 30
@@ -222,13 +222,17 @@ open_ranking
 xdotool key Tab space
 wait_long "$MESSAGE" >/dev/null || fail "清 除 asked nothing"
 xdotool key Tab space
-sleep 0.5
-python3 - <<'PY' || fail "是 did not clear the table: $(od -A d -c record.sav | head -3)"
+cleared=
+for _ in $(seq 100); do
+    python3 - <<'PY' && cleared=yes && break
 import sys
 data = open("record.sav", "rb").read()
 blank = "匿名".encode("gbk").ljust(10, b" ")
 sys.exit(0 if len(data) == 250 and all(data[50 * i:50 * i + 18] == blank + bytes(8)
                                        for i in range(5)) else 1)
 PY
+    sleep 0.1
+done
+[ -n "$cleared" ] || fail "是 did not clear the table: $(od -A d -c record.sav | head -3)"
 echo "是 in the question cleared the table"
 echo "E2E passed"

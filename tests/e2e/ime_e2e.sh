@@ -146,7 +146,7 @@ pids="$game_pid $pids"
 
 context="$method with pinyin"
 block1=$(wait_window Pelmora 356) || fail "no one-player window"
-expect_focus "the one-player window" "$block1"
+wait_focus "the one-player window" "$block1"
 # The game talks to the input method (its Qt module is loaded), and pinyin is on. The game
 # windows hold no text field, so Qt gives the input method none of their keys: they reach the
 # game as they are, which is what the keys below show.
@@ -158,7 +158,7 @@ echo "$context: the one-player keys play"
 
 switch_players 85
 block2=$(wait_window Pelmora 704) || fail "no two-player window"
-expect_focus "the two-player window" "$block2"
+wait_focus "the two-player window" "$block2"
 client_of "$block2"
 expect_duo_keys AB04 AB06 AD01 AB05
 echo "$context: both players' keys play, the letters too"
@@ -168,7 +168,7 @@ echo "$context: both players' keys play, the letters too"
 # prompt with the keyboard's repeats on. Neither the input method nor the prompt may see it.
 xdotool key F7
 options=$(wait_window 游戏设定) || fail "no options dialog"
-expect_focus "the options dialog" "$options"
+wait_focus "the options dialog" "$options"
 xdotool mousemove --window "$options" 60 55 click 1
 sleep 0.2
 for combo in 141 171; do
@@ -179,7 +179,7 @@ for combo in 141 171; do
 done
 xdotool mousemove --window "$options" 175 255 click 1
 block1=$(wait_window Pelmora 356) || fail "no one-player window after the switch"
-expect_focus "the one-player window after the switch" "$block1"
+wait_focus "the one-player window after the switch" "$block1"
 xset r on
 xset r rate 250 30
 "$xkeys" tap FK05 down AB04
@@ -193,7 +193,7 @@ sleep 2
 "$xkeys" up AB04
 xset r off
 sleep 0.5
-expect_focus "the name prompt" "$prompt"
+wait_focus "the name prompt" "$prompt"
 expect_pinyin "the name prompt"
 # The default name is selected: the pinyin replaces it.
 xdotool type --delay 150 ceshi

@@ -28,7 +28,7 @@ SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>"$work/game.err" &
 pids="$! $pids"
 
 block1=$(wait_window Pelmora 356) || fail "no one-player window"
-expect_focus "the one-player window" "$block1"
+wait_focus "the one-player window" "$block1"
 
 . "$(dirname "$0")/play_keys.sh"
 
@@ -52,7 +52,7 @@ set_layout() {
 
 switch_players 85
 block2=$(wait_window Pelmora 704) || fail "no two-player window"
-expect_focus "the two-player window" "$block2"
+wait_focus "the two-player window" "$block2"
 client_of "$block2"
 echo "$LAYOUTS" | while read -r name variant group v n q b; do
     [ -n "$name" ] || continue
@@ -67,7 +67,7 @@ done || exit 1
 setxkbmap -layout us
 switch_players 55
 block1=$(wait_window Pelmora 356) || fail "no one-player window after the switch"
-expect_focus "the one-player window" "$block1"
+wait_focus "the one-player window" "$block1"
 client_of "$block1"
 echo "$LAYOUTS" | while read -r name variant group rest; do
     [ -n "$name" ] || continue

@@ -8,7 +8,7 @@
 switch_players() {
     xdotool key F7
     options=$(wait_window 游戏设定) || fail "no options dialog"
-    expect_focus "the options dialog" "$options"
+    wait_focus "the options dialog" "$options"
     xdotool mousemove --window "$options" 60 "$1" click 1
     sleep 0.2
     xdotool mousemove --window "$options" 175 255 click 1
@@ -34,8 +34,7 @@ read_fields() {
 new_round() {
     for _ in $(seq 30); do
         "$xkeys" tap FK05 sleep 1 tap FK08
-        sleep 0.3
-        read_fields $places
+        settle
         good=yes
         for field in "$field1" "${field2:-4 0 0 0 x}"; do
             set -- $field
@@ -51,35 +50,54 @@ left_of() { echo "$1" | cut -d' ' -f2; }
 shape_of() { echo "$1" | cut -d' ' -f5; }
 bottom_of() { echo "$1" | cut -d' ' -f4; }
 
-# expect_key what key kind mine other: presses the key (then F8 again) and checks that the
-# item of field number `mine` moved by kind (-1, 1 or turn) and the other field did not change.
+# Reads the fields until two reads a moment apart agree: the game is paused and drawn, also
+# on a machine slow to get there.
+settle() {
+    read_fields $places
+    for _ in $(seq 30); do
+        settled1=$field1
+        settled2=$field2
+        sleep 0.3
+        read_fields $places
+        [ "$field1" = "$settled1" ] && [ "$field2" = "$settled2" ] && return 0
+    done
+    fail "$context: the fields never stood still"
+}
+
+# Whether field line $2 is field line $1 after a key of kind $3: moved by -1 or 1 column
+# (whether or not it fell a row meanwhile), turned, or nothing (none).
+moved_as() {
+    case $3 in
+    turn) [ "$(shape_of "$2")" != "$(shape_of "$1")" ] ;;
+    none) [ "$2" = "$1" ] ;;
+    *) [ "$(shape_of "$2")" = "$(shape_of "$1")" ] &&
+        [ $(($(left_of "$2") - $(left_of "$1"))) = "$3" ] ;;
+    esac
+}
+
+# expect_key what key kind mine: presses the key (then F8 again) and checks that the item of
+# field number `mine` moved by kind (-1, 1, turn or none) and the other field did not change.
 expect_key() {
     what=$1
     key=$2
     kind=$3
     mine=$4
+    settle
     before_mine=$(eval echo "\"\$field$mine\"")
     before_other=$(eval echo "\"\$field$((3 - mine))\"")
     "$xkeys" tap "$key" tap FK08
-    sleep 0.3
-    read_fields $places
-    after_mine=$(eval echo "\"\$field$mine\"")
+    # A key that does something shows within seconds; one that must not is given a second.
+    tries=20
+    [ "$kind" = none ] && tries=1 && sleep 0.7
+    for _ in $(seq $tries); do
+        sleep 0.3
+        read_fields $places
+        after_mine=$(eval echo "\"\$field$mine\"")
+        moved_as "$before_mine" "$after_mine" "$kind" && break
+    done
+    moved_as "$before_mine" "$after_mine" "$kind" ||
+        fail "$context: $what ($key) did not do '$kind': $before_mine -> $after_mine"
     after_other=$(eval echo "\"\$field$((3 - mine))\"")
-    case $kind in
-    turn)
-        [ "$(shape_of "$after_mine")" != "$(shape_of "$before_mine")" ] ||
-            fail "$context: $what ($key) did not turn the item: $before_mine -> $after_mine"
-        ;;
-    none)
-        [ "$after_mine" = "$before_mine" ] ||
-            fail "$context: $what ($key) changed the field: $before_mine -> $after_mine"
-        ;;
-    *)
-        [ "$(shape_of "$after_mine")" = "$(shape_of "$before_mine")" ] &&
-            [ $(($(left_of "$after_mine") - $(left_of "$before_mine"))) = "$kind" ] ||
-            fail "$context: $what ($key) did not move the item by $kind: $before_mine -> $after_mine"
-        ;;
-    esac
     [ "$after_other" = "$before_other" ] ||
         fail "$context: $what ($key) changed the other field: $before_other -> $after_other"
 }
@@ -99,9 +117,6 @@ expect_drop() {
     done
     "$xkeys" up "$2" tap FK08
     [ -n "$landed" ] || fail "$context: $1 ($2) held through 40 looks at the field did not drop the item to the floor"
-    # The fields as the pause left them, for what follows.
-    sleep 0.3
-    read_fields $places
 }
 
 # Every key of the two players, in the two-player window: player 1's keys for V, N, Q and B
