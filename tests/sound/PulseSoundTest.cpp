@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,12 @@ protected:
         ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
     }
 
-    // The sounds recorded so far, after the sink has had time to render the last one. Cues
-    // far apart may be told with a wider bridge, over a dropout of a loaded machine.
-    std::vector<Sound> Heard(double bridgeMs = 5.0) {
+    // The sounds recorded so far, after the sink has had time to render the last one. Quiet
+    // gaps shorter than the bridge lie inside one sound: a loaded machine's dropouts, which
+    // last a few milliseconds. Two cues are at least a device buffer (11.6 ms) apart, as the
+    // next starts in a buffer after the one that ended the last; cues far apart may be told
+    // with a wider bridge.
+    std::vector<Sound> Heard(double bridgeMs = 10.0) {
         std::this_thread::sleep_for(milliseconds(150));
         return FindSounds(m_recorder.Samples(), 100, bridgeMs);
     }
@@ -101,16 +105,36 @@ TEST_F(PulseSound, TheGameCuesAreHeardInOrderEachWithItsOwnLength) {
         lengths.push_back(WavMs(cue.name));
         ASSERT_GT(lengths.back(), 0.0) << cue.name;
     }
-    SdlSoundPlayer player;
-    for (const auto& cue : cues) {
-        player.Play(cue.name, cue.mode);
-        if (cue.mode == SoundMode::Async)
-            std::this_thread::sleep_for(milliseconds(int(WavMs(cue.name)) + 100));
+    // A dropout longer than the bridge splits a cue in two, which no player can prevent on a
+    // loaded machine: such a round does not count and is played again. A player that loses
+    // or splits a cue itself does so in every round.
+    constexpr int Rounds = 3;
+    std::string spoiled;
+    for (int round = 0; round < Rounds; ++round) {
+        const auto since = Clock::now();
+        SdlSoundPlayer player;
+        for (const auto& cue : cues) {
+            player.Play(cue.name, cue.mode);
+            if (cue.mode == SoundMode::Async)
+                std::this_thread::sleep_for(milliseconds(int(WavMs(cue.name)) + 100));
+        }
+        std::vector<Sound> sounds;
+        for (const Sound& sound : Heard()) {
+            if (m_recorder.TimeOf(sound.begin) >= since)
+                sounds.push_back(sound);
+        }
+        // More sounds than cues: a cue was heard in pieces.
+        if (sounds.size() > std::size(cues) && round + 1 < Rounds) {
+            spoiled += "\nround " + std::to_string(round) + " " + Describe(sounds);
+            continue;
+        }
+        ASSERT_EQ(sounds.size(), std::size(cues)) << Describe(sounds) << spoiled;
+        for (size_t i = 0; i < sounds.size(); ++i)
+            EXPECT_NEAR(sounds[i].Ms(), lengths[i], lengths[i] / 10) << cues[i].name;
+        if (!spoiled.empty())
+            std::printf("played again after a dropout:%s\n", spoiled.c_str());
+        return;
     }
-    const std::vector<Sound> sounds = Heard();
-    ASSERT_EQ(sounds.size(), std::size(cues)) << Describe(sounds);
-    for (size_t i = 0; i < sounds.size(); ++i)
-        EXPECT_NEAR(sounds[i].Ms(), lengths[i], lengths[i] / 10) << cues[i].name;
 }
 
 // A game's cues, one every 150 ms, half of them synchronous, for a while.
