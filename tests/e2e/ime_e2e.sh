@@ -89,13 +89,15 @@ ShareInputState=All
 CONFIG
     fcitx5 >"$work/ime.log" 2>&1 &
     pids="$! $pids"
-    for _ in $(seq 200); do
+    # It loads the default input method in the background after it starts: a minute, for a
+    # busy machine, to have pinyin ready before the game.
+    for _ in $(seq 600); do
         dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
             org.freedesktop.DBus.NameHasOwner string:org.fcitx.Fcitx5 2>/dev/null |
-            grep -q true && return 0
+            grep -q true && grep -q "Loaded addon pinyin" "$work/ime.log" && return 0
         sleep 0.1
     done
-    fail "fcitx5 did not start: $(tail -5 "$work/ime.log")"
+    fail "fcitx5 with pinyin did not start: $(tail -5 "$work/ime.log")"
 }
 
 # IBus with its pinyin engine for every window (IBus shares one engine by default).
@@ -103,7 +105,7 @@ start_ibus() {
     ibus-daemon --panel=disable --emoji-extension=disable >"$work/ime.log" 2>&1 &
     pids="$! $pids"
     # Setting the engine says it failed even when it did not: what counts is the engine then.
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         if [ "$(ibus address 2>/dev/null)" != "(null)" ]; then
             ibus engine libpinyin >/dev/null 2>&1
             [ "$(ibus engine 2>/dev/null)" = libpinyin ] && return 0
@@ -113,14 +115,15 @@ start_ibus() {
     fail "ibus-daemon with pinyin did not start: $(tail -5 "$work/ime.log")"
 }
 
-# Pinyin is on in the window with the focus.
+# Pinyin is on in the window with the focus; fcitx5 loads it when a text field first asks,
+# which takes a while on a busy machine.
 expect_pinyin() {
-    for _ in $(seq 40); do
+    for _ in $(seq 300); do
         case $method in
         fcitx5) [ "$(fcitx5-remote)" = 2 ] && [ "$(fcitx5-remote -n)" = pinyin ] && return 0 ;;
         ibus) [ "$(ibus engine)" = libpinyin ] && return 0 ;;
         esac
-        sleep 0.05
+        sleep 0.1
     done
     fail "$1: pinyin is not on"
 }
@@ -147,11 +150,11 @@ pids="$game_pid $pids"
 context="$method with pinyin"
 block1=$(wait_window Pelmora 356) || fail "no one-player window"
 wait_focus "the one-player window" "$block1"
-# The game talks to the input method (its Qt module is loaded), and pinyin is on. The game
-# windows hold no text field, so Qt gives the input method none of their keys: they reach the
-# game as they are, which is what the keys below show.
+# The game talks to the input method (its Qt module is loaded), and pinyin is on from the
+# start (the name prompt below shows it). The game windows hold no text field, so Qt gives
+# the input method none of their keys: they reach the game as they are, which is what the keys
+# below show; the input method has not even an input context for them to ask about.
 grep -q "$module" "/proc/$game_pid/maps" || fail "the game did not load the $method module"
-expect_pinyin "the one-player window"
 client_of "$block1"
 expect_single_keys
 echo "$context: the one-player keys play"
