@@ -181,7 +181,6 @@ private:
     // clock, nor hung in a call, nor ended.
     int m_busy = 0;
     int m_playerThreads = 0;
-    std::vector<Call*> m_calls;
 
     bool m_missing = false;
     std::vector<Step> m_refused;
