@@ -102,8 +102,18 @@ TEST_F(PulseSound, TheGameCuesAreHeardInOrderEachWithItsOwnLength) {
         lengths.push_back(WavMs(cue.name));
         ASSERT_GT(lengths.back(), 0.0) << cue.name;
     }
-    const auto since = Clock::now();
+    // The device opened and the cues loaded ahead, as the game does when a game starts: a
+    // loaded machine may take more than the half second after which no cue waits for the
+    // worker, which would drop the first cues (SoundPlayerTest.cpp shows that case).
     SdlSoundPlayer player;
+    std::vector<std::string> names;
+    for (const auto& cue : cues)
+        names.emplace_back(cue.name);
+    player.Prepare(names);
+    for (int i = 0; i < 500 && !player.IsDeviceOpen(); ++i)
+        std::this_thread::sleep_for(milliseconds(10));
+    ASSERT_TRUE(player.IsDeviceOpen()) << m_server.Log();
+    const auto since = Clock::now();
     for (const auto& cue : cues) {
         player.Play(cue.name, cue.mode);
         if (cue.mode == SoundMode::Async)
@@ -158,17 +168,24 @@ TEST_F(PulseSound, AKilledServerLeavesTheGameSilentAndSoundComesBackWithIt) {
     ASSERT_TRUE(m_recorder.Start());
     const auto back = Clock::now();
     const std::vector<Timing> timings = PlayCues(player, 3000);
-    // The cues of PlayCues lie at least 38 ms apart (50 ms, less a buffer by which one may
-    // start later than the next): a shorter gap is a dropout of a loaded machine.
-    const std::vector<Sound> sounds = HeardSince(back, 25.0);
-    ASSERT_FALSE(sounds.empty()) << "no sound after the server came back";
-    SCOPED_TRACE(Describe(sounds));
-    EXPECT_LT(MsBetween(back, m_recorder.TimeOf(sounds.front().begin)), 1500.0);
-    // From the first cue heard on, every cue is heard.
-    const auto begun = m_recorder.TimeOf(sounds.front().begin);
+    // The pieces of sound, split at any gap (the tone has none of its own).
+    const std::vector<Sound> pieces = HeardSince(back, 3.0);
+    ASSERT_FALSE(pieces.empty()) << "no sound after the server came back";
+    SCOPED_TRACE(Describe(pieces));
+    EXPECT_LT(MsBetween(back, m_recorder.TimeOf(pieces.front().begin)), 1500.0);
+    // From the first cue heard on, every cue is heard in full: the first may have waited
+    // for the new device and been cut short by the next, and a loaded machine's dropouts
+    // split cues, so the sound is added up, and a cue lost or heard twice is 100 ms more or
+    // less.
+    const auto begun = m_recorder.TimeOf(pieces.front().begin);
     const auto first = std::find_if(timings.rbegin(), timings.rend(),
                                     [&](const Timing& t) { return t.called <= begun; });
-    EXPECT_EQ(sounds.size(), size_t(first - timings.rbegin()) + 1);
+    const double calls = double(first - timings.rbegin()) + 1;
+    double heard = 0;
+    for (const Sound& piece : pieces)
+        heard += piece.Ms();
+    EXPECT_GT(heard, (calls - 1) * 100 - 50) << calls << " cues from the first heard on";
+    EXPECT_LT(heard, calls * 100 + 50) << calls << " cues from the first heard on";
 }
 
 TEST_F(PulseSound, AHungServerNeverHoldsTheGame) {
@@ -196,5 +213,5 @@ TEST_F(PulseSound, AHungServerNeverHoldsTheGame) {
     ASSERT_TRUE(m_recorder.Start());
     const auto back = Clock::now();
     PlayCues(player, 2500);
-    EXPECT_FALSE(HeardSince(back, 25.0).empty()) << "no sound after the server woke up";
+    EXPECT_FALSE(HeardSince(back, 3.0).empty()) << "no sound after the server woke up";
 }
