@@ -45,19 +45,16 @@ protected:
     }
 
     // The sounds recorded so far, after the sink has had time to render the last one. Quiet
-    // gaps shorter than the bridge lie inside one sound: a loaded machine's dropouts, which
-    // last a few milliseconds. Two cues are at least a device buffer (11.6 ms) apart, as the
-    // next starts in a buffer after the one that ended the last; cues far apart may be told
-    // with a wider bridge.
-    std::vector<Sound> Heard(double bridgeMs = 10.0) {
+    // gaps shorter than the bridge lie inside one sound.
+    std::vector<Sound> Heard(double bridgeMs) {
         std::this_thread::sleep_for(milliseconds(150));
         return FindSounds(m_recorder.Samples(), 100, bridgeMs);
     }
 
-    // Sounds of cues far apart that began at or after a moment.
-    std::vector<Sound> HeardSince(Clock::time_point since) {
+    // The sounds that began at or after a moment.
+    std::vector<Sound> HeardSince(Clock::time_point since, double bridgeMs) {
         std::vector<Sound> after;
-        for (const Sound& sound : Heard(20.0)) {
+        for (const Sound& sound : Heard(bridgeMs)) {
             if (m_recorder.TimeOf(sound.begin) >= since)
                 after.push_back(sound);
         }
@@ -105,36 +102,38 @@ TEST_F(PulseSound, TheGameCuesAreHeardInOrderEachWithItsOwnLength) {
         lengths.push_back(WavMs(cue.name));
         ASSERT_GT(lengths.back(), 0.0) << cue.name;
     }
-    // A dropout longer than the bridge splits a cue in two, which no player can prevent on a
-    // loaded machine: such a round does not count and is played again. A player that loses
-    // or splits a cue itself does so in every round.
-    constexpr int Rounds = 3;
-    std::string spoiled;
-    for (int round = 0; round < Rounds; ++round) {
-        const auto since = Clock::now();
-        SdlSoundPlayer player;
-        for (const auto& cue : cues) {
-            player.Play(cue.name, cue.mode);
-            if (cue.mode == SoundMode::Async)
-                std::this_thread::sleep_for(milliseconds(int(WavMs(cue.name)) + 100));
-        }
-        std::vector<Sound> sounds;
-        for (const Sound& sound : Heard()) {
-            if (m_recorder.TimeOf(sound.begin) >= since)
-                sounds.push_back(sound);
-        }
-        // More sounds than cues: a cue was heard in pieces.
-        if (sounds.size() > std::size(cues) && round + 1 < Rounds) {
-            spoiled += "\nround " + std::to_string(round) + " " + Describe(sounds);
-            continue;
-        }
-        ASSERT_EQ(sounds.size(), std::size(cues)) << Describe(sounds) << spoiled;
-        for (size_t i = 0; i < sounds.size(); ++i)
-            EXPECT_NEAR(sounds[i].Ms(), lengths[i], lengths[i] / 10) << cues[i].name;
-        if (!spoiled.empty())
-            std::printf("played again after a dropout:%s\n", spoiled.c_str());
-        return;
+    // The device opened and the cues loaded ahead, as the game does when a game starts: a
+    // loaded machine may take more than the half second after which no cue waits for the
+    // worker, which would drop the first cues (SoundPlayerTest.cpp shows that case).
+    SdlSoundPlayer player;
+    std::vector<std::string> names;
+    for (const auto& cue : cues)
+        names.emplace_back(cue.name);
+    player.Prepare(names);
+    for (int i = 0; i < 500 && !player.IsDeviceOpen(); ++i)
+        std::this_thread::sleep_for(milliseconds(10));
+    ASSERT_TRUE(player.IsDeviceOpen()) << m_server.Log();
+    const auto since = Clock::now();
+    for (const auto& cue : cues) {
+        player.Play(cue.name, cue.mode);
+        if (cue.mode == SoundMode::Async)
+            std::this_thread::sleep_for(milliseconds(int(WavMs(cue.name)) + 100));
     }
+    // The pieces of sound, split at every quiet gap longer than the cues' own (under 3 ms).
+    // A loaded machine's dropouts last as long as the gap of a buffer between two
+    // synchronous cues, or longer (15 ms seen), so no gap tells where a cue ends: the
+    // pieces are taken in order, as many as make up each cue's length. A cue cut short by
+    // the next, lost, or heard twice leaves the pieces and the cues out of step.
+    const std::vector<Sound> pieces = HeardSince(since, 3.0);
+    SCOPED_TRACE(Describe(pieces));
+    size_t next = 0;
+    for (size_t i = 0; i < std::size(cues); ++i) {
+        double heard = 0;
+        while (next < pieces.size() && heard < lengths[i] * 0.9)
+            heard += pieces[next++].Ms();
+        EXPECT_NEAR(heard, lengths[i], lengths[i] / 10) << cues[i].name;
+    }
+    EXPECT_EQ(next, pieces.size()) << "more sound than the cues";
 }
 
 // A game's cues, one every 150 ms, half of them synchronous, for a while.
@@ -160,6 +159,8 @@ TEST_F(PulseSound, AKilledServerLeavesTheGameSilentAndSoundComesBackWithIt) {
     player.Play("tone.wav", SoundMode::Async);
     std::this_thread::sleep_for(milliseconds(100));
     m_server.Kill();
+    // Without a server a call waits at most until the device's next buffer tells of the
+    // loss, a few milliseconds, never until the hold limit (two seconds).
     for (const Timing& t : PlayCues(player, 2000))
         EXPECT_LT(t.Ms(), 300.0) << "a cue held the game without a server";
 
@@ -167,15 +168,24 @@ TEST_F(PulseSound, AKilledServerLeavesTheGameSilentAndSoundComesBackWithIt) {
     ASSERT_TRUE(m_recorder.Start());
     const auto back = Clock::now();
     const std::vector<Timing> timings = PlayCues(player, 3000);
-    const std::vector<Sound> sounds = HeardSince(back);
-    ASSERT_FALSE(sounds.empty()) << "no sound after the server came back";
-    SCOPED_TRACE(Describe(sounds));
-    EXPECT_LT(MsBetween(back, m_recorder.TimeOf(sounds.front().begin)), 1500.0);
-    // From the first cue heard on, every cue is heard.
-    const auto begun = m_recorder.TimeOf(sounds.front().begin);
+    // The pieces of sound, split at any gap (the tone has none of its own).
+    const std::vector<Sound> pieces = HeardSince(back, 3.0);
+    ASSERT_FALSE(pieces.empty()) << "no sound after the server came back";
+    SCOPED_TRACE(Describe(pieces));
+    EXPECT_LT(MsBetween(back, m_recorder.TimeOf(pieces.front().begin)), 1500.0);
+    // From the first cue heard on, every cue is heard in full: the first may have waited
+    // for the new device and been cut short by the next, and a loaded machine's dropouts
+    // split cues, so the sound is added up, and a cue lost or heard twice is 100 ms more or
+    // less.
+    const auto begun = m_recorder.TimeOf(pieces.front().begin);
     const auto first = std::find_if(timings.rbegin(), timings.rend(),
                                     [&](const Timing& t) { return t.called <= begun; });
-    EXPECT_EQ(sounds.size(), size_t(first - timings.rbegin()) + 1);
+    const double calls = double(first - timings.rbegin()) + 1;
+    double heard = 0;
+    for (const Sound& piece : pieces)
+        heard += piece.Ms();
+    EXPECT_GT(heard, (calls - 1) * 100 - 50) << calls << " cues from the first heard on";
+    EXPECT_LT(heard, calls * 100 + 50) << calls << " cues from the first heard on";
 }
 
 TEST_F(PulseSound, AHungServerNeverHoldsTheGame) {
@@ -188,13 +198,20 @@ TEST_F(PulseSound, AHungServerNeverHoldsTheGame) {
         held.push_back(t.Ms());
 
     m_server.Thaw();
-    // One synchronous cue may wait until the device is seen to have stopped; none after it.
+    // One synchronous cue may wait until the device is seen to have stopped, a quarter of a
+    // second (SoundPlayerTest.cpp holds the player to that exactly); none after it. The
+    // bounds here, with room for a loaded machine, tell that wait from a game held until
+    // the hold limit (two seconds), and a call that returns at once from one that waits
+    // for the device.
     std::sort(held.begin(), held.end());
-    EXPECT_LT(held.back(), 400.0);
-    EXPECT_LT(held[held.size() - 2], 50.0);
+    std::string holds = "held (ms):";
+    for (const double ms : held)
+        holds += " " + std::to_string(int(ms));
+    EXPECT_LT(held.back(), 1000.0) << holds;
+    EXPECT_LT(held[held.size() - 2], 150.0) << holds;
 
     ASSERT_TRUE(m_recorder.Start());
     const auto back = Clock::now();
     PlayCues(player, 2500);
-    EXPECT_FALSE(HeardSince(back).empty()) << "no sound after the server woke up";
+    EXPECT_FALSE(HeardSince(back, 3.0).empty()) << "no sound after the server woke up";
 }

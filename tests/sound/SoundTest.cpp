@@ -70,23 +70,33 @@ private:
 };
 } // namespace
 
+// A synchronous call's bounds here tell apart a call that waits for its sound (300 ms), one
+// that does not wait at all, and one held to the hold limit (two seconds), which a player
+// would notice as the game standing still; a loaded machine is late by less than the gaps
+// between them. How exactly a call ends with its last sample is the fake sound system's
+// test (SoundPlayerTest.cpp).
+constexpr qint64 HeldToTheLimit = SdlSoundPlayer::MaxSyncHoldMs - 500;
+
 TEST_F(SoundSdlPlayer, SyncPlayReturnsWhenTheSoundHasPlayed) {
     SdlSoundPlayer player;
     const qint64 first = Timed(player, "cue.wav", SoundMode::Sync);
     EXPECT_GE(first, 200);
-    EXPECT_LE(first, 600);
+    EXPECT_LT(first, HeldToTheLimit);
     EXPECT_FALSE(player.IsPlaying());
     // Again, from the cue already loaded.
     const qint64 second = Timed(player, "cue.wav", SoundMode::Sync);
     EXPECT_GE(second, 200);
-    EXPECT_LE(second, 600);
+    EXPECT_LT(second, HeldToTheLimit);
 }
 
 TEST_F(SoundSdlPlayer, WithoutAnAudioDeviceNothingPlays) {
     qputenv("SDL_AUDIODRIVER", "no-such-driver");
     SdlSoundPlayer player;
-    EXPECT_LT(Timed(player, "cue.wav", SoundMode::Sync), 100);
+    // The first call waits while SDL is loaded and finds no driver, which on a loaded
+    // machine takes a tenth of a second or more; it is not held until the hold limit.
+    EXPECT_LT(Timed(player, "cue.wav", SoundMode::Sync), HeldToTheLimit);
     EXPECT_FALSE(player.IsDeviceOpen());
+    // The next makes no SDL call at all, and returns at once: far below any sound's length.
     EXPECT_LT(Timed(player, "cue.wav", SoundMode::Sync), 100);
     qputenv("SDL_AUDIODRIVER", "dummy");
 }
@@ -95,7 +105,8 @@ TEST_F(SoundSdlPlayer, TheDeviceClosesWhenIdle) {
     SdlSoundPlayer player;
     player.SetCloseDelay(100);
     const int threadsBefore = ThreadCount();
-    // The device opens on a worker, so the call itself does not wait for it.
+    // The device opens on a worker, so the call itself does not wait for it: it takes no
+    // longer than a frame of the game would show.
     EXPECT_LT(Timed(player, "cue.wav", SoundMode::Async), 50);
     EXPECT_TRUE(RunEventsUntil([&] { return player.IsDeviceOpen(); }, 500));
     EXPECT_GT(ThreadCount(), threadsBefore) << "the device plays on a thread of its own";

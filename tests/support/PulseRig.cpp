@@ -156,6 +156,9 @@ void Server::Thaw() {
 void Server::UseFromThisProcess() const {
     setenv("PULSE_SERVER", ("unix:" + Socket()).c_str(), 1);
     setenv("PULSE_CLIENTCONFIG", (m_folder + "/client.conf").c_str(), 1);
+    // The client would otherwise make and read a cookie in the user's home, which tests
+    // running side by side would write at once.
+    setenv("PULSE_COOKIE", (m_folder + "/cookie").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
 }
 
@@ -182,6 +185,7 @@ bool Recorder::Start() {
     std::vector<std::string> env = ServerEnv(m_server.Folder());
     env.push_back("PULSE_SERVER=unix:" + m_server.Socket());
     env.push_back("PULSE_CLIENTCONFIG=" + m_server.Folder() + "/client.conf");
+    env.push_back("PULSE_COOKIE=" + m_server.Folder() + "/cookie");
     // Small fragments, so that each sample arrives soon after the sink rendered it.
     m_pid = Spawn({"parec", "--device=pelmora.monitor", "--format=s16le", "--channels=1",
                    "--rate=" + std::to_string(RecordRate), "--raw", "--latency-msec=2"},
