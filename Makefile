@@ -52,6 +52,14 @@ soak: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target pelmora
 	python3 tests/e2e/monkey.py $(ASAN_BUILD)/pelmora --seconds $(SOAK_SECONDS)
 
+# The whole suite of the normal build twenty times in a row, with every core kept busy by
+# stress-ng: a test that fails by chance shows up here (tools/run-suite-under-load.sh).
+LOAD_RUNS ?= 20
+.PHONY: test-under-load
+test-under-load: deps
+	$(MAKE) build
+	sh tools/run-suite-under-load.sh $(BUILD) $(LOAD_RUNS)
+
 # Every libFuzzer target (clang) for a minute each.
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

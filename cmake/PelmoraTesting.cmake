@@ -54,6 +54,11 @@ function(pelmora_add_test name)
     cmake_parse_arguments(ARG "SERIAL" "LABEL" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} pelmora_test_support GTest::gtest GTest::gmock)
+    # The tests' own code is built without optimisation in every build type: GoogleTest's and
+    # Qt's templates make it most of the build's work, and its speed matters to no test. The
+    # game's libraries it links keep the build's flags. (Fortified functions need the
+    # optimiser, so the test code goes without them.)
+    target_compile_options(${name} PRIVATE -O0 -U_FORTIFY_SOURCE)
     set(options "")
     if(ARG_SERIAL)
         list(APPEND options SERIAL)

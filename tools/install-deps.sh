@@ -19,6 +19,7 @@ librsvg2-bin gzip
 openbox desktop-file-utils appstream lintian dpkg-dev file
 sway xwayland wtype grim qt6-wayland util-linux qt6-gtk-platformtheme
 debhelper devscripts autopkgtest diffoscope-minimal faketime locales
+stress-ng
 "
 
 missing=""
