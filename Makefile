@@ -7,6 +7,17 @@ FUZZ_SECONDS ?= 60
 SOAK_SECONDS ?= 1800
 JOBS ?= $(shell nproc)
 
+# The compiler cache, where installed (tools/install-deps.sh installs it): a build of sources
+# compiled before, in this checkout or in another one of the same tree, costs next to
+# nothing. Paths are taken relative to the checkout, and the build folder is left out of
+# what is looked up, so that a fresh clone finds what an earlier one compiled (its debug
+# information may then name the earlier folder). The package builds (dpkg-buildpackage)
+# never use it: they compile everything afresh, as a build machine does.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+LAUNCHER = -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: run test deps build asan-test bench package format clean
 
 run: deps
@@ -21,7 +32,7 @@ deps:
 	sh tools/install-deps.sh
 
 build:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The unit tests alone, in seconds: the build with what is installed, then `ctest -L unit`.
@@ -31,7 +42,7 @@ check: build
 	cd $(BUILD) && ctest -L unit --output-on-failure -j $(JOBS)
 
 # The sanitizer build: clang, so that the fuzz targets are built too; no benchmarks.
-ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(LAUNCHER) \
 	-DPELMORA_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ -DPELMORA_BUILD_BENCHMARKS=OFF
 
 # The unit and real-time tests once more with AddressSanitizer and UndefinedBehaviorSanitizer,

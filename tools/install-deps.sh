@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="
-build-essential cmake ninja-build pkg-config
+build-essential cmake ninja-build pkg-config ccache
 qt6-base-dev qt6-base-dev-tools libgl-dev
 libsdl2-dev pulseaudio pulseaudio-utils
 libgtest-dev libgmock-dev libbenchmark-dev
