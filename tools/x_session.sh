@@ -20,16 +20,34 @@ need_tools() {
     done
 }
 
-# A display of our own: Xvfb picks a free number and writes it to the pipe, so tests that
-# run side by side never race for one. Then the window manager, once it announces itself:
-# openbox, or the one named in PELMORA_WM (for example xfwm4).
-start_display() {
+# A home, settings, data, cache and runtime folder of our own inside $work, so that tests run
+# side by side share no game folder ($XDG_DATA_HOME/pelmora), no toolkit settings or caches
+# and no Qt runtime folder. Folders the caller has set up there already are kept.
+private_home() {
+    HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+    XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
+    export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" &&
+        chmod 700 "$XDG_RUNTIME_DIR" || fail "cannot make the private folders in $work"
+}
+
+# A display of our own, without a window manager: Xvfb picks a free number and writes it to
+# the pipe, so tests that run side by side never race for one. Waits up to ten seconds, for
+# a machine busy with other tests.
+start_xvfb() {
+    private_home
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     pids="$! ${pids:-}"
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
     [ -s "$work/display" ] || fail "Xvfb did not start"
     DISPLAY=:$(cat "$work/display")
     export DISPLAY
+}
+
+# The same with a window manager, once it announces itself: openbox, or the one named in
+# PELMORA_WM (for example xfwm4).
+start_display() {
+    start_xvfb
     ${PELMORA_WM:-openbox} >/dev/null 2>&1 &
     pids="$! $pids"
     # Fifteen seconds: a machine busy with the sanitizer suite can take several to start it.
