@@ -36,10 +36,11 @@ private_home() {
 # a machine busy with other tests.
 start_xvfb() {
     private_home
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    pids="$! ${pids:-}"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    pids="$xvfb_pid ${pids:-}"
     for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
+    [ -s "$work/display" ] || fail "Xvfb did not start: $(tail -5 "$work/xvfb.log")"
     DISPLAY=:$(cat "$work/display")
     export DISPLAY
 }
@@ -48,14 +49,24 @@ start_xvfb() {
 # PELMORA_WM (for example xfwm4).
 start_display() {
     start_xvfb
-    ${PELMORA_WM:-openbox} >/dev/null 2>&1 &
-    pids="$! $pids"
-    # Fifteen seconds: a machine busy with the sanitizer suite can take several to start it.
-    for _ in $(seq 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-        sleep 0.05
+    # Under load the window manager now and then fails to open a display that Xvfb has just
+    # announced; it is started again then, up to three times, once the display answers.
+    for _ in 1 2 3; do
+        ${PELMORA_WM:-openbox} >"$work/wm.log" 2>&1 &
+        wm_pid=$!
+        pids="$wm_pid $pids"
+        # Fifteen seconds: a machine busy with the sanitizer suite can take several to start it.
+        for _ in $(seq 300); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+            kill -0 "$wm_pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill -0 "$wm_pid" 2>/dev/null && break
+        echo "${PELMORA_WM:-openbox} ended at its start on $DISPLAY: $(tail -2 "$work/wm.log")" >&2
+        for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
     done
-    fail "${PELMORA_WM:-openbox} did not start"
+    kill -0 "$xvfb_pid" 2>/dev/null || echo "Xvfb on $DISPLAY has ended: $(tail -5 "$work/xvfb.log")" >&2
+    fail "${PELMORA_WM:-openbox} did not start on $DISPLAY: $(tail -5 "$work/wm.log")"
 }
 
 # A visible window by exact title (and, for the two game windows, by client width).
