@@ -48,9 +48,11 @@ player_copy() {
 # sway on a virtual 1024 x 768 output with XWayland started at once, as a player's session
 # with sway's default settings otherwise. Sets wayland, x_display and swaysock.
 start_sway() {
-    # XWayland's socket folder, as an X server makes it, should no X server have made it yet.
+    # XWayland's socket folder, as an X server makes it, should no X server have made it yet;
+    # an Xvfb of a test beside this one may make it at the same moment.
     if [ ! -d /tmp/.X11-unix ] && [ "$(id -u)" -eq 0 ]; then
-        mkdir -m 1777 /tmp/.X11-unix || fail "cannot make /tmp/.X11-unix"
+        mkdir -m 1777 /tmp/.X11-unix 2>/dev/null || [ -d /tmp/.X11-unix ] ||
+            fail "cannot make /tmp/.X11-unix"
     fi
     runtime=$work/runtime
     player_folder "$runtime"

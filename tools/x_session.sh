@@ -20,24 +20,53 @@ need_tools() {
     done
 }
 
-# A display of our own: Xvfb picks a free number and writes it to the pipe, so tests that
-# run side by side never race for one. Then the window manager, once it announces itself:
-# openbox, or the one named in PELMORA_WM (for example xfwm4).
-start_display() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    pids="$! ${pids:-}"
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
+# A home, settings, data, cache and runtime folder of our own inside $work, so that tests run
+# side by side share no game folder ($XDG_DATA_HOME/pelmora), no toolkit settings or caches
+# and no Qt runtime folder. Folders the caller has set up there already are kept.
+private_home() {
+    HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+    XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
+    export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" &&
+        chmod 700 "$XDG_RUNTIME_DIR" || fail "cannot make the private folders in $work"
+}
+
+# A display of our own, without a window manager: Xvfb picks a free number and writes it to
+# the pipe, so tests that run side by side never race for one. Waits up to ten seconds, for
+# a machine busy with other tests.
+start_xvfb() {
+    private_home
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    pids="$xvfb_pid ${pids:-}"
+    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || fail "Xvfb did not start: $(tail -5 "$work/xvfb.log")"
     DISPLAY=:$(cat "$work/display")
     export DISPLAY
-    ${PELMORA_WM:-openbox} >/dev/null 2>&1 &
-    pids="$! $pids"
-    # Fifteen seconds: a machine busy with the sanitizer suite can take several to start it.
-    for _ in $(seq 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-        sleep 0.05
+}
+
+# The same with a window manager, once it announces itself: openbox, or the one named in
+# PELMORA_WM (for example xfwm4).
+start_display() {
+    start_xvfb
+    # Under load the window manager now and then fails to open a display that Xvfb has just
+    # announced; it is started again then, up to three times, once the display answers.
+    for _ in 1 2 3; do
+        ${PELMORA_WM:-openbox} >"$work/wm.log" 2>&1 &
+        wm_pid=$!
+        pids="$wm_pid $pids"
+        # Fifteen seconds: a machine busy with the sanitizer suite can take several to start it.
+        for _ in $(seq 300); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+            kill -0 "$wm_pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill -0 "$wm_pid" 2>/dev/null && break
+        echo "${PELMORA_WM:-openbox} ended at its start on $DISPLAY: $(tail -2 "$work/wm.log")" >&2
+        for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
     done
-    fail "${PELMORA_WM:-openbox} did not start"
+    kill -0 "$xvfb_pid" 2>/dev/null || echo "Xvfb on $DISPLAY has ended: $(tail -5 "$work/xvfb.log")" >&2
+    fail "${PELMORA_WM:-openbox} did not start on $DISPLAY: $(tail -5 "$work/wm.log")"
 }
 
 # A visible window by exact title (and, for the two game windows, by client width).

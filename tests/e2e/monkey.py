@@ -102,10 +102,25 @@ class Monkey:
             number += chunk
         os.close(read)
         self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+        # A home, settings, cache and runtime folder of its own, as tools/x_session.sh gives
+        # the shell tests, so that the tests beside it share none of them.
+        for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"),
+                          ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
+                          ("XDG_RUNTIME_DIR", "run")):
+            path = os.path.join(self.work, sub)
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            self.env[name] = path
         wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
         self.procs.append(wm)
-        time.sleep(0.5)
+        # The window manager is up once it announces itself; a busy machine takes seconds.
+        deadline = time.monotonic() + 15
+        while b"window id" not in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                capture_output=True).stdout:
+            if time.monotonic() > deadline:
+                raise Failure("openbox did not start")
+            time.sleep(0.05)
         self.bind_name_keys()
 
     def bind_name_keys(self):
@@ -405,6 +420,7 @@ class Monkey:
 
     def run(self):
         folder = tempfile.mkdtemp(prefix="pelmora-monkey-")
+        self.work = folder
         try:
             play = os.path.join(folder, "play")
             os.mkdir(play)
@@ -463,7 +479,7 @@ def main():
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--data", default=None)
     args = parser.parse_args()
-    for tool in ("Xvfb", "openbox", "xdotool", "xmodmap"):
+    for tool in ("Xvfb", "openbox", "xdotool", "xmodmap", "xprop"):
         if shutil.which(tool) is None:
             print("no %s: skipped" % tool)
             return 77

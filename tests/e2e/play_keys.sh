@@ -102,21 +102,23 @@ expect_key() {
         fail "$context: $what ($key) changed the other field: $before_other -> $after_other"
 }
 
-# expect_drop what drop move mine: holds the fast-drop key, resumes with a move key and
-# waits for the item to reach the floor (row 20); a normal fall could not get there in time.
+# expect_drop what drop move mine: holds the fast-drop key, resumes the fall with the move
+# key and pauses again (F8) 0.3 s later, until the item lies on the floor (row 20). A held
+# fast-drop key drops the items after it too and fills the field within a second or two, so
+# the fall runs in such short spells rather than until the test sees the floor, which a busy
+# machine sees late. The fast drop crosses the field in 0.2 s; ten spells give a normal fall
+# (a row each 0.3 s) ten rows at most, fewer than an item has to fall.
 expect_drop() {
-    "$xkeys" down "$2" tap "$3"
     landed=
-    for _ in $(seq 40); do
-        sleep 0.2
-        read_fields $places
+    for _ in $(seq 10); do
+        "$xkeys" down "$2" tap "$3" sleep 0.3 tap FK08 up "$2"
+        settle
         if [ "$(bottom_of "$(eval echo "\"\$field$4\"")")" = 20 ]; then
             landed=yes
             break
         fi
     done
-    "$xkeys" up "$2" tap FK08
-    [ -n "$landed" ] || fail "$context: $1 ($2) held through 40 looks at the field did not drop the item to the floor"
+    [ -n "$landed" ] || fail "$context: $1 ($2) held for ten spells of 0.3 s did not drop the item to the floor"
 }
 
 # Every key of the two players, in the two-player window: player 1's keys for V, N, Q and B

@@ -1,24 +1,23 @@
 #!/bin/sh
-# Starts the real game on the X display, checks its window, presses F5 and reads the
-# playfield from a screenshot. Usage: single_e2e.sh pelmora e2e_shot_check shot.png
+# Starts the real game on an X display of its own (Xvfb -displayfd, no window manager),
+# checks its window, presses F5 and reads the playfield from a screenshot.
+# Usage: single_e2e.sh pelmora e2e_shot_check shot.png
 # Exits 77 (skipped) when a needed X tool is missing.
 set -u
 game=$1
 check=$2
 shot=$3
 
-for tool in xwininfo xdotool import; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
-done
+work=$(mktemp -d)
+pids=
+trap 'for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+. "$(dirname "$0")/../../tools/x_session.sh"
+need_tools Xvfb xwininfo xdotool import
+start_xvfb
 
 SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null' EXIT
-
-fail() {
-    echo "E2E failed: $*" >&2
-    exit 1
-}
+pids="$pid $pids"
 
 # Wait for the window to be mapped.
 info=
@@ -48,8 +47,14 @@ fi
 
 xdotool windowfocus --sync "$id" || fail "cannot focus the window"
 xdotool key F5
-# Long enough to draw, short enough that the item is still near the top.
-sleep 0.4
-kill -0 "$pid" 2>/dev/null || fail "the game ended after F5"
-import -window root "$shot" || fail "no screenshot"
-"$check" "$shot" "$x" "$y" "$height" || fail "the screenshot does not show the game"
+# The first picture that shows the game counts: the item is drawn within moments of F5 and
+# stays near the top for seconds, but a busy machine may take a while to draw it. Ten seconds
+# at most.
+shown=
+for _ in $(seq 40); do
+    sleep 0.25
+    kill -0 "$pid" 2>/dev/null || fail "the game ended after F5"
+    import -window root "$shot" || fail "no screenshot"
+    "$check" "$shot" "$x" "$y" "$height" 2>"$work/check.err" && { shown=yes; break; }
+done
+[ -n "$shown" ] || fail "the screenshot does not show the game: $(cat "$work/check.err")"
