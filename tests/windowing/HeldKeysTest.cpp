@@ -79,10 +79,9 @@ unsigned ScanCodeOf(Qt::Key key) {
 }
 
 // Sends a key event to the window, as the window system would, and tells whether it reached
-// the dialog's or the game's handler.
-template <class Seen>
+// the handler that notes such keys in seen.
 bool Arrives(QWindow* window, bool press, bool repeat, Qt::Key key, unsigned long time,
-             Seen& seen) {
+             const std::vector<int>& seen) {
     QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier,
                     ScanCodeOf(key), 0, 0, QString(), repeat);
     event.setTimestamp(time);
