@@ -446,6 +446,20 @@ TEST_F(SoundPlayerFake, AfterARefusedOpenNoCueTriesAgainForASecond) {
     m_fake.Advance(milliseconds(500));
     EXPECT_EQ(m_fake.OpenTries(), 2);
     EXPECT_EQ(HeardSince(called).size(), 1u);
+
+    // Nor does a cue handed to the worker while it was still trying: the worker looks at the
+    // refusal itself, as the caller could not yet know of it.
+    RestartPlayer();
+    m_fake.Refuse(Step::Open);
+    m_fake.HangAt(Step::Open);
+    m_player->Play("a.wav", SoundMode::Async);
+    m_fake.Settle();
+    ASSERT_TRUE(m_fake.Hung());
+    m_player->Play("b.wav", SoundMode::Async);
+    m_fake.Release();
+    m_fake.Settle();
+    EXPECT_EQ(m_fake.OpenTries(), 3);
+    EXPECT_FALSE(m_player->IsPlaying());
 }
 
 TEST_F(SoundPlayerFake, WithoutSdlOrAudioNothingPlaysAndNothingWaits) {
