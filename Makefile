@@ -24,9 +24,13 @@ run: deps
 	$(MAKE) build
 	cd $(BUILD) && ./pelmora
 
+# Three tests to a core: most of the end-to-end tests wait on the game's timers and their X
+# servers, and every test holds on a machine that busy (`make test-under-load`).
+TEST_JOBS ?= $(shell expr 3 \* $(JOBS))
+
 test: deps
 	$(MAKE) build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 deps:
 	sh tools/install-deps.sh

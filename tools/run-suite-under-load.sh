@@ -18,11 +18,13 @@ stress-ng --cpu "$(nproc)" --timeout 0 --quiet &
 hogs=$!
 trap 'kill "$hogs" 2>/dev/null' EXIT
 
+# Three tests to a core, as `make test` runs them.
+jobs=$((3 * $(nproc)))
 failed=0
 start=$(date +%s)
 for run in $(seq "$runs"); do
     begin=$(date +%s)
-    if (cd "$build" && ctest --output-on-failure -j "$(nproc)" "$@") >"$logs/run-$run.log" 2>&1; then
+    if (cd "$build" && ctest --output-on-failure -j "$jobs" "$@") >"$logs/run-$run.log" 2>&1; then
         result=passed
     else
         result="FAILED: $(sed -n '/tests FAILED:/,$ s/^[[:space:]]*[0-9]* - //p' "$logs/run-$run.log" | tr '\n' ' ')"

@@ -348,14 +348,16 @@ public:
 
 private:
     void Handle(const Shared::Requests::Play& request) {
-        if (m_s->clock.Now() - request.calledAt > StaleRequest || !EnsureDevice()) {
+        const auto stale = [&] { return m_s->clock.Now() - request.calledAt > StaleRequest; };
+        if (stale() || !EnsureDevice()) {
             std::lock_guard guard(m_s->lock);
             m_s->Refuse(request.id);
             return;
         }
         const CuePtr cue = Load(request.path);
         std::lock_guard guard(m_s->lock);
-        if (cue == nullptr)
+        // Opening the device or reading the file may itself have hung past the bound.
+        if (cue == nullptr || stale())
             m_s->Refuse(request.id);
         else if (m_s->call.id == request.id)
             m_s->Start(cue, m_s->clock.Now());

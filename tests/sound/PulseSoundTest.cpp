@@ -105,6 +105,10 @@ TEST_F(PulseSound, TheGameCuesAreHeardInOrderEachWithItsOwnLength) {
     // The device opened and the cues loaded ahead, as the game does when a game starts: a
     // loaded machine may take more than the half second after which no cue waits for the
     // worker, which would drop the first cues (SoundPlayerTest.cpp shows that case).
+    // The sound is looked for from before the device opens, which plays only silence until
+    // the first cue: the recording's clock may lag the machine's by a few milliseconds, and
+    // the first cue begins at once.
+    const auto since = Clock::now();
     SdlSoundPlayer player;
     std::vector<std::string> names;
     for (const auto& cue : cues)
@@ -113,7 +117,6 @@ TEST_F(PulseSound, TheGameCuesAreHeardInOrderEachWithItsOwnLength) {
     for (int i = 0; i < 500 && !player.IsDeviceOpen(); ++i)
         std::this_thread::sleep_for(milliseconds(10));
     ASSERT_TRUE(player.IsDeviceOpen()) << m_server.Log();
-    const auto since = Clock::now();
     for (const auto& cue : cues) {
         player.Play(cue.name, cue.mode);
         if (cue.mode == SoundMode::Async)

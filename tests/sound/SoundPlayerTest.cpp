@@ -343,21 +343,35 @@ TEST_F(SoundPlayerFake, AWorkerStuckInTheSoundSystemHoldsASynchronousCueAtMostHa
 }
 
 TEST_F(SoundPlayerFake, ACueTakenUpTooLateIsDroppedAndOneInTimePlays) {
-    // The worker hangs while it closes the device after a quiet spell; a cue called then
-    // waits for it, and plays only if the worker takes it up within a second of the call.
+    // A cue plays only if it can start within a second of its call: whether the worker hangs
+    // while it closes the device after a quiet spell, and takes the cue up late, or takes it
+    // up at once and hangs opening the device for it.
     m_player->SetCloseDelay(100);
     const struct {
+        Step hangAt;
         int hangMs;
         bool heard;
-    } rounds[] = {{500, true}, {1500, false}};
+    } rounds[] = {{Step::Close, 500, true},
+                  {Step::Close, 1500, false},
+                  {Step::Open, 500, true},
+                  {Step::Open, 1500, false}};
     for (const auto& round : rounds) {
-        SCOPED_TRACE(round.hangMs);
-        m_player->Play("b.wav", SoundMode::Async);
-        m_fake.HangAt(Step::Close);
-        m_fake.Advance(milliseconds(300));
-        ASSERT_TRUE(m_fake.Hung());
+        SCOPED_TRACE(std::string(round.hangAt == Step::Close ? "close " : "open ") +
+                     std::to_string(round.hangMs));
+        if (round.hangAt == Step::Close) {
+            m_player->Play("b.wav", SoundMode::Async);
+            m_fake.HangAt(Step::Close);
+            m_fake.Advance(milliseconds(300));
+            ASSERT_TRUE(m_fake.Hung());
+        } else {
+            m_fake.HangAt(Step::Open);
+        }
         const TimePoint called = m_fake.Now();
         m_player->Play("a.wav", SoundMode::Async);
+        if (round.hangAt == Step::Open) {
+            m_fake.Settle();
+            ASSERT_TRUE(m_fake.Hung());
+        }
         EXPECT_TRUE(m_player->IsPlaying()) << "a call handed to the worker waits to play";
         m_fake.Advance(milliseconds(round.hangMs));
         const TimePoint released = m_fake.Now();
@@ -446,6 +460,20 @@ TEST_F(SoundPlayerFake, AfterARefusedOpenNoCueTriesAgainForASecond) {
     m_fake.Advance(milliseconds(500));
     EXPECT_EQ(m_fake.OpenTries(), 2);
     EXPECT_EQ(HeardSince(called).size(), 1u);
+
+    // Nor does a cue handed to the worker while it was still trying: the worker looks at the
+    // refusal itself, as the caller could not yet know of it.
+    RestartPlayer();
+    m_fake.Refuse(Step::Open);
+    m_fake.HangAt(Step::Open);
+    m_player->Play("a.wav", SoundMode::Async);
+    m_fake.Settle();
+    ASSERT_TRUE(m_fake.Hung());
+    m_player->Play("b.wav", SoundMode::Async);
+    m_fake.Release();
+    m_fake.Settle();
+    EXPECT_EQ(m_fake.OpenTries(), 3);
+    EXPECT_FALSE(m_player->IsPlaying());
 }
 
 TEST_F(SoundPlayerFake, WithoutSdlOrAudioNothingPlaysAndNothingWaits) {
