@@ -155,10 +155,15 @@ public:
             return false;
         // Both kinds of key event share one layout.
         const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-        const xcb_window_t window = key->event;
+        // Qt hands a key to its own focus window where it has one, which may already be the
+        // new window while the X server still names the old one: judged for that window, a
+        // held letter never reaches an input method in a window it was not pressed in.
+        const QWindow* focus = QGuiApplication::focusWindow();
+        const bool known = focus != nullptr && focus->handle() != nullptr;
+        const xcb_window_t window = known ? static_cast<xcb_window_t>(focus->winId()) : key->event;
         if (window != m_window) {
             m_window = window;
-            m_guarding = !IsGameWindow(WindowOf(window));
+            m_guarding = !IsGameWindow(known ? focus : WindowOf(window));
             m_pressedHere.clear();
         }
         if (type == XCB_KEY_RELEASE) {

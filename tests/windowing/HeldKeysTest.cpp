@@ -210,9 +210,21 @@ TEST(WindowingHeldKeys, ARepeatMadeForTheGameWindowDoesNothingInTheWindowItReach
         x.detail = static_cast<xcb_keycode_t>(ScanCodeOf(Qt::Key_Left));
         x.time = static_cast<xcb_timestamp_t>(s.time);
         x.event = static_cast<xcb_window_t>(WindowOf(s.xToGame)->winId());
+        // Qt's focus window is the one it delivers to.
+        if (QGuiApplication::focusWindow() != WindowOf(s.qtToGame)) {
+            WindowOf(s.qtToGame)->requestActivate();
+            for (int i = 0; i < 100 && QGuiApplication::focusWindow() != WindowOf(s.qtToGame); ++i)
+                QCoreApplication::processEvents();
+            ASSERT_EQ(QGuiApplication::focusWindow(), WindowOf(s.qtToGame));
+        }
         qintptr result = 0;
         const bool keptBack = QAbstractEventDispatcher::instance()->filterNativeEvent(
             QByteArrayLiteral("xcb_generic_event_t"), &x, &result);
+        // What arrives must also have passed the X server's event, as an input method sees a
+        // key there: a held key kept back only later could still type a letter into a name.
+        if (press && !s.arrives) {
+            EXPECT_TRUE(keptBack);
+        }
         std::vector<int>& seen =
             s.qtToGame ? (press ? game.downs : game.ups) : (press ? dialog.downs : dialog.ups);
         const bool arrived =
