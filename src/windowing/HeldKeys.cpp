@@ -32,7 +32,8 @@ struct KeyMove {
 // program, and its repeats and release are kept from the window until it is pressed again
 // there. Game windows take every key. The guard keeps no timer and no list of windows: a key
 // costs it a comparison of two window ids and, in a window other than a game window, a look
-// through the few keys pressed there. X11 has its own way of the same rules, below.
+// through the few keys pressed there. On X11 the presses are judged once more before Qt sees
+// them, below.
 class KeyGuard {
 public:
     // Whether the key acts in the window; isGameWindow is asked only when the window changes.
@@ -132,12 +133,15 @@ private:
 
 #ifdef PELMORA_HAVE_XCB
 // On X11 an input method sees a key before any Qt event is made of it, and would take a held
-// letter into the text of a name prompt. So there the presses are judged on the X server's own
-// events, before Qt and the input method see them, with the same rules as above. Releases go
-// on, since Qt tells a repeat's release from the last one only by the press that follows it,
-// and marks the next press of the key as a repeat when it never saw the last release; they are
-// kept from the window on their way into it instead, where a release the input method hands
-// back arrives too.
+// letter into the text of a name prompt. So there the presses are also judged on the X server's
+// own events, before Qt and the input method see them, with the same rules as above, for the
+// window that the X server names in the event. Releases go on, since Qt tells a repeat's
+// release from the last one only by the press that follows it, and marks the next press of the
+// key as a repeat when it never saw the last release. Qt does not always deliver a key to the
+// window the X server named: a repeat made just before the focus moved to a new window names
+// the old one, and may still reach the new one. So this filter only keeps back what it can
+// tell early, and the guard above judges every key again in the window that receives it. It
+// looks only at the X server's events, so it stays idle on other window systems.
 class X11HeldKeyFilter : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit X11HeldKeyFilter(QObject* parent) : QObject(parent) {}
@@ -151,10 +155,15 @@ public:
             return false;
         // Both kinds of key event share one layout.
         const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-        const xcb_window_t window = key->event;
+        // Qt hands a key to its own focus window where it has one, which may already be the
+        // new window while the X server still names the old one: judged for that window, a
+        // held letter never reaches an input method in a window it was not pressed in.
+        const QWindow* focus = QGuiApplication::focusWindow();
+        const bool known = focus != nullptr && focus->handle() != nullptr;
+        const xcb_window_t window = known ? static_cast<xcb_window_t>(focus->winId()) : key->event;
         if (window != m_window) {
             m_window = window;
-            m_guarding = !IsGameWindow(WindowOf(window));
+            m_guarding = !IsGameWindow(known ? focus : WindowOf(window));
             m_pressedHere.clear();
         }
         if (type == XCB_KEY_RELEASE) {
@@ -170,15 +179,6 @@ public:
         // A new press, also of a key whose release this window never saw.
         m_pressedHere.push_back(key->detail);
         return false;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyRelease || !watched->isWindowType() || !m_guarding)
-            return false;
-        const auto* window = static_cast<const QWindow*>(watched);
-        const auto& key = static_cast<const QKeyEvent&>(*event);
-        return window->winId() == m_window && !PressedHere(key.nativeScanCode());
     }
 
 private:
@@ -208,16 +208,10 @@ void IgnoreKeysHeldFromElsewhere() {
     static QPointer<QObject> installed;
     if (installed || !qApp)
         return;
-#ifdef PELMORA_HAVE_XCB
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        auto* filter = new X11HeldKeyFilter(qApp);
-        qApp->installNativeEventFilter(filter);
-        qApp->installEventFilter(filter);
-        installed = filter;
-        return;
-    }
-#endif
     auto* filter = new HeldKeyFilter(qApp);
     qApp->installEventFilter(filter);
     installed = filter;
+#ifdef PELMORA_HAVE_XCB
+    qApp->installNativeEventFilter(new X11HeldKeyFilter(filter));
+#endif
 }

@@ -3,6 +3,7 @@
 
 #include "engine/KeyCodes.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWindow>
@@ -10,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#ifdef PELMORA_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -66,9 +71,23 @@ unsigned ScanCodeOf(Qt::Key key) {
         return 65;
     case Qt::Key_Return:
         return 36;
+    case Qt::Key_Left:
+        return 113;
     default:
         return 55;
     }
+}
+
+// Sends a key event to the window, as the window system would, and tells whether it reached
+// the handler that notes such keys in seen.
+bool Arrives(QWindow* window, bool press, bool repeat, Qt::Key key, unsigned long time,
+             const std::vector<int>& seen) {
+    QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier,
+                    ScanCodeOf(key), 0, 0, QString(), repeat);
+    event.setTimestamp(time);
+    const std::size_t before = seen.size();
+    QCoreApplication::sendEvent(window, &event);
+    return seen.size() > before;
 }
 
 } // namespace
@@ -128,17 +147,89 @@ TEST(WindowingHeldKeys, AKeyDownWhenAWindowBeginsToReceiveKeysActsThereOnlyOnceP
         SCOPED_TRACE(last);
         const bool press = s.kind == Press || s.kind == RepeatPress;
         const bool repeat = s.kind == RepeatPress || s.kind == RepeatRelease;
-        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, s.key, Qt::NoModifier,
-                        ScanCodeOf(s.key), 0, 0, QString(), repeat);
-        event.setTimestamp(s.time);
         QWidget& target = s.toGame ? static_cast<QWidget&>(game) : dialog;
         std::vector<int>& seen =
             s.toGame ? (press ? game.downs : game.ups) : (press ? dialog.downs : dialog.ups);
-        const std::size_t before = seen.size();
-        QCoreApplication::sendEvent(target.windowHandle(), &event);
-        EXPECT_EQ(seen.size(), before + (s.arrives ? 1 : 0));
+        EXPECT_EQ(Arrives(target.windowHandle(), press, repeat, s.key, s.time, seen), s.arrives);
     }
     // The game saw the codes of its keys.
     ASSERT_FALSE(game.codes.empty());
     EXPECT_EQ(game.codes.front(), KeyCode::Down);
 }
+
+#ifdef PELMORA_HAVE_XCB
+// On X11 each key is first judged on the X server's event, for the window the event names,
+// and then again in the window Qt delivers it to. Around a change of focus the two differ: the
+// last repeat the X server made for the game window can still reach the new window.
+TEST(WindowingHeldKeys, ARepeatMadeForTheGameWindowDoesNothingInTheWindowItReaches) {
+    IgnoreKeysHeldFromElsewhere();
+    NotingGameWindow game;
+    NotingWindow dialog;
+    game.show();
+    dialog.show();
+    game.setFocus();
+    dialog.setFocus();
+    ASSERT_NE(game.windowHandle(), nullptr);
+    ASSERT_NE(dialog.windowHandle(), nullptr);
+    ASSERT_NE(QAbstractEventDispatcher::instance(), nullptr);
+
+    struct X11Step {
+        const char* what;
+        bool xToGame;  // the window the X server names, else the dialog
+        bool qtToGame; // the window Qt delivers the key to, else the dialog
+        Kind kind;
+        unsigned long time;
+        bool arrives;
+    };
+    const auto WindowOf = [&](bool toGame) {
+        return (toGame ? static_cast<QWidget&>(game) : dialog).windowHandle();
+    };
+    using enum Kind;
+    const X11Step steps[] = {
+        {"Left pressed in play", true, true, Press, 100, true},
+        {"Left repeats in play", true, true, RepeatRelease, 600, true},
+        {"", true, true, RepeatPress, 600, true},
+        {"a repeat made for the game, delivered to the new window", true, false, RepeatRelease, 700,
+         false},
+        {"", true, false, RepeatPress, 700, false},
+        {"Left repeats in the new window", false, false, RepeatRelease, 800, false},
+        {"", false, false, RepeatPress, 800, false},
+        {"Left released at last", false, false, Release, 850, false},
+        {"Left pressed in the window", false, false, Press, 900, true},
+        {"Left released in the window", false, false, Release, 950, true},
+    };
+    const char* last = "";
+    for (const X11Step& s : steps) {
+        if (*s.what)
+            last = s.what;
+        SCOPED_TRACE(last);
+        const bool press = s.kind == Press || s.kind == RepeatPress;
+        const bool repeat = s.kind == RepeatPress || s.kind == RepeatRelease;
+        xcb_key_press_event_t x{};
+        x.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+        x.detail = static_cast<xcb_keycode_t>(ScanCodeOf(Qt::Key_Left));
+        x.time = static_cast<xcb_timestamp_t>(s.time);
+        x.event = static_cast<xcb_window_t>(WindowOf(s.xToGame)->winId());
+        // Qt's focus window is the one it delivers to.
+        if (QGuiApplication::focusWindow() != WindowOf(s.qtToGame)) {
+            WindowOf(s.qtToGame)->requestActivate();
+            for (int i = 0; i < 100 && QGuiApplication::focusWindow() != WindowOf(s.qtToGame); ++i)
+                QCoreApplication::processEvents();
+            ASSERT_EQ(QGuiApplication::focusWindow(), WindowOf(s.qtToGame));
+        }
+        qintptr result = 0;
+        const bool keptBack = QAbstractEventDispatcher::instance()->filterNativeEvent(
+            QByteArrayLiteral("xcb_generic_event_t"), &x, &result);
+        // What arrives must also have passed the X server's event, as an input method sees a
+        // key there: a held key kept back only later could still type a letter into a name.
+        if (press && !s.arrives) {
+            EXPECT_TRUE(keptBack);
+        }
+        std::vector<int>& seen =
+            s.qtToGame ? (press ? game.downs : game.ups) : (press ? dialog.downs : dialog.ups);
+        const bool arrived =
+            !keptBack && Arrives(WindowOf(s.qtToGame), press, repeat, Qt::Key_Left, s.time, seen);
+        EXPECT_EQ(arrived, s.arrives);
+    }
+}
+#endif
