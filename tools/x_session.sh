@@ -135,3 +135,15 @@ pixels_differing() {
     changed=$(compare -metric AE "$1" "$2" null: 2>&1)
     echo "${changed%% *}"
 }
+
+# Waits up to five seconds, for a busy machine, until place 1 of record.sav in this folder
+# holds the name given as its ten bytes in hex, and fails, saying what is there, if it never
+# does. Usage: expect_stored_name HEX NAME CONTEXT
+expect_stored_name() {
+    for _ in $(seq 50); do
+        name=$(od -A n -t x1 -N 10 record.sav 2>/dev/null | tr -d ' \n')
+        [ "$name" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$3: the name stored is $name, not $2"
+}

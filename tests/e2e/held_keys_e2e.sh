@@ -152,13 +152,8 @@ space_into_the_name() {
     xdotool key Return
     wait_long "$RANKING" >/dev/null || fail "Space held: no ranking window after the name"
     # Place 1 holds the new result under the default name 匿名 (GBK c4 e4 c3 fb), as typed by
-    # no one, once the game has written the table (five seconds, for a busy machine).
-    for _ in $(seq 50); do
-        name=$(od -A n -t x1 -N 10 record.sav | tr -d ' \n')
-        [ "$name" = c4e4c3fb202020202020 ] && break
-        sleep 0.1
-    done
-    [ "$name" = c4e4c3fb202020202020 ] || fail "Space held: the name stored is $name, not 匿名"
+    # no one.
+    expect_stored_name c4e4c3fb202020202020 匿名 "Space held"
     echo "Space held into the name prompt: the name stays 匿名"
 }
 

@@ -211,13 +211,7 @@ for _ in $(seq 100); do
 done
 [ -n "$window_gone" ] || fail "the name prompt did not close on Enter"
 wait_window 游戏排行榜 >/dev/null || fail "no ranking window after the name"
-# 测试 in code page 936 is b2 e2 ca d4, padded with spaces to 10 bytes, once the game has
-# written the table (five seconds, for a busy machine).
-for _ in $(seq 50); do
-    name=$(od -A n -t x1 -N 10 record.sav | tr -d ' \n')
-    [ "$name" = b2e2cad4202020202020 ] && break
-    sleep 0.1
-done
-[ "$name" = b2e2cad4202020202020 ] || fail "the name stored is $name, not 测试"
+# 测试 in code page 936 is b2 e2 ca d4, padded with spaces to 10 bytes.
+expect_stored_name b2e2cad4202020202020 测试 "$context"
 echo "$context: the name typed in pinyin, 测试, stored as b2 e2 ca d4"
 echo "E2E passed"

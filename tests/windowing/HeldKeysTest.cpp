@@ -90,18 +90,26 @@ bool Arrives(QWindow* window, bool press, bool repeat, Qt::Key key, unsigned lon
     return seen.size() > before;
 }
 
-} // namespace
+// A game window and a dialog, both shown, the dialog last, with the guard installed.
+class WindowingHeldKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IgnoreKeysHeldFromElsewhere();
+        game.show();
+        dialog.show();
+        game.setFocus();
+        dialog.setFocus();
+        ASSERT_NE(game.windowHandle(), nullptr);
+        ASSERT_NE(dialog.windowHandle(), nullptr);
+    }
 
-TEST(WindowingHeldKeys, AKeyDownWhenAWindowBeginsToReceiveKeysActsThereOnlyOncePressedAgain) {
-    IgnoreKeysHeldFromElsewhere();
     NotingGameWindow game;
     NotingWindow dialog;
-    game.show();
-    dialog.show();
-    game.setFocus();
-    dialog.setFocus();
-    ASSERT_NE(game.windowHandle(), nullptr);
-    ASSERT_NE(dialog.windowHandle(), nullptr);
+};
+
+} // namespace
+
+TEST_F(WindowingHeldKeys, AKeyDownWhenAWindowBeginsToReceiveKeysActsThereOnlyOncePressedAgain) {
 
     using enum Kind;
     const Step steps[] = {
@@ -161,16 +169,7 @@ TEST(WindowingHeldKeys, AKeyDownWhenAWindowBeginsToReceiveKeysActsThereOnlyOnceP
 // On X11 each key is first judged on the X server's event, for the window the event names,
 // and then again in the window Qt delivers it to. Around a change of focus the two differ: the
 // last repeat the X server made for the game window can still reach the new window.
-TEST(WindowingHeldKeys, ARepeatMadeForTheGameWindowDoesNothingInTheWindowItReaches) {
-    IgnoreKeysHeldFromElsewhere();
-    NotingGameWindow game;
-    NotingWindow dialog;
-    game.show();
-    dialog.show();
-    game.setFocus();
-    dialog.setFocus();
-    ASSERT_NE(game.windowHandle(), nullptr);
-    ASSERT_NE(dialog.windowHandle(), nullptr);
+TEST_F(WindowingHeldKeys, ARepeatMadeForTheGameWindowDoesNothingInTheWindowItReaches) {
     ASSERT_NE(QAbstractEventDispatcher::instance(), nullptr);
 
     struct X11Step {
