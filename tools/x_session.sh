@@ -92,26 +92,21 @@ wait_window() {
 active() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *\(0x[0-9a-f]*\).*/\1/p'; }
 
 # The window holds the keyboard focus without a click, within two seconds.
-expect_focus() {
-    want=$(printf '0x%x' "$2")
-    for _ in $(seq 40); do
-        [ "$(active)" = "$want" ] && [ "$(printf '0x%x' "$(xdotool getwindowfocus)")" = "$want" ] &&
-            return 0
-        sleep 0.05
-    done
-    fail "$1 has no keyboard focus (active $(active), focus $(xdotool getwindowfocus))"
-}
+expect_focus() { focus_within 40 "$@"; }
 
 # The same for tests that only need the focus to arrive, not to arrive at once: ten seconds,
 # for a machine busy with other tests.
-wait_focus() {
-    want=$(printf '0x%x' "$2")
-    for _ in $(seq 200); do
+wait_focus() { focus_within 200 "$@"; }
+
+# Usage: focus_within TRIES DESCRIPTION WINDOW; a try every 50 ms.
+focus_within() {
+    want=$(printf '0x%x' "$3")
+    for _ in $(seq "$1"); do
         [ "$(active)" = "$want" ] && [ "$(printf '0x%x' "$(xdotool getwindowfocus)")" = "$want" ] &&
             return 0
         sleep 0.05
     done
-    fail "$1 has no keyboard focus (active $(active), focus $(xdotool getwindowfocus))"
+    fail "$2 has no keyboard focus (active $(active), focus $(xdotool getwindowfocus))"
 }
 
 # The window's outer box, frame included: its client box grown by the frame the window

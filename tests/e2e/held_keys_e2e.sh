@@ -19,6 +19,7 @@ work=$(mktemp -d)
 pids=
 trap 'for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
 . "$(dirname "$0")/../../tools/x_session.sh"
+. "$(dirname "$0")/play_keys.sh"
 need_tools Xvfb openbox xdotool xprop xwininfo xset python3 cmp od
 case $part in
 down-then-space | space-into-the-name | one-player-keys | two-player-keys | random-taps-and-clear) ;;
@@ -115,32 +116,11 @@ down_then_space() {
 # Space held through a game over that asks for a name. The turn key begins the fall anew at
 # every repeat, so the game needs a fall faster than the repeats to end while it is held:
 # speed 9 (30 ms), start level 12, and ten repeats a second.
-# The options: the player count (the radio button's height in the dialog), and for one
-# player speed 9 and start level 12, the last entries of their lists, so that a game ends
-# within seconds.
-ONE_PLAYER=55
-TWO_PLAYERS=85
-set_options() {
-    xdotool key F7
-    options=$(wait_window 游戏设定) || fail "no options dialog"
-    wait_focus "the options dialog" "$options"
-    xdotool mousemove --window "$options" 60 "$1" click 1
-    sleep 0.2
-    if [ "$1" = $ONE_PLAYER ]; then
-        for combo in 141 171; do
-            xdotool mousemove --window "$options" 130 $combo click 1
-            sleep 0.5
-            xdotool key End Return
-            sleep 0.3
-        done
-    fi
-    xdotool mousemove --window "$options" 175 255 click 1
-}
 
 space_into_the_name() {
     start_game "space-into-the-name" low
     xset r rate 250 10
-    set_options $ONE_PLAYER
+    switch_players $ONE_PLAYER fast
     wait_focus "the one-player window after the options" "$block1"
     xdotool key F5 keydown space
     prompt=$(wait_long "$PROMPT") || fail "Space held: no name prompt within a minute"
@@ -164,7 +144,7 @@ space_into_the_name() {
 one_player_keys() {
     start_game "any-key-through-the-ranking" high
     xset r rate 250 10
-    set_options $ONE_PLAYER
+    switch_players $ONE_PLAYER fast
     wait_focus "the one-player window after the options" "$block1"
     for key in Down space Left Right Return v n q b; do
         xdotool key F5 keydown "$key"
@@ -191,9 +171,9 @@ one_player_keys() {
 two_player_keys() {
     start_game "any-key-through-the-game-over-box" high
     xset r rate 250 10
-    set_options $ONE_PLAYER
+    switch_players $ONE_PLAYER fast
     wait_focus "the one-player window after the options" "$block1"
-    set_options $TWO_PLAYERS
+    switch_players $TWO_PLAYERS
     block2=$(wait_window Pelmora 704) || fail "no two-player window"
     wait_focus "the two-player window" "$block2"
     for key in Return space Down Left Right v n q b; do

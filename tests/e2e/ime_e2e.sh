@@ -159,7 +159,7 @@ client_of "$block1"
 expect_single_keys
 echo "$context: the one-player keys play"
 
-switch_players 85
+switch_players $TWO_PLAYERS
 block2=$(wait_window Pelmora 704) || fail "no two-player window"
 wait_focus "the two-player window" "$block2"
 client_of "$block2"
@@ -169,18 +169,7 @@ echo "$context: both players' keys play, the letters too"
 # Back to one player, at speed 9 and start level 12, so that a game ends by itself within
 # seconds; V, which does nothing in that mode, is held through the game over into the name
 # prompt with the keyboard's repeats on. Neither the input method nor the prompt may see it.
-xdotool key F7
-options=$(wait_window 游戏设定) || fail "no options dialog"
-wait_focus "the options dialog" "$options"
-xdotool mousemove --window "$options" 60 55 click 1
-sleep 0.2
-for combo in 141 171; do
-    xdotool mousemove --window "$options" 130 $combo click 1
-    sleep 0.5
-    xdotool key End Return
-    sleep 0.3
-done
-xdotool mousemove --window "$options" 175 255 click 1
+switch_players $ONE_PLAYER fast
 block1=$(wait_window Pelmora 356) || fail "no one-player window after the switch"
 wait_focus "the one-player window after the switch" "$block1"
 xset r on

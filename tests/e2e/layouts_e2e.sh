@@ -74,7 +74,7 @@ rows() {
 }
 
 if [ "$mode" = duo ]; then
-    switch_players 85
+    switch_players $TWO_PLAYERS
     block2=$(wait_window Pelmora 704) || fail "no two-player window"
     wait_focus "the two-player window" "$block2"
     client_of "$block2"

@@ -4,13 +4,25 @@
 # item shows where the key put it; a fast-drop key is held until the item lies on the floor.
 # Needs $xkeys (e2e_xkeys), $cells (e2e_field_cells), $work, and $context for the messages.
 
-# The options dialog switches the mode: the radio button of the player count, then 确定.
+# The options dialog switches the mode: the radio button of the player count (its height in
+# the dialog), then 确定. With "fast", one player also gets speed 9 and start level 12, the
+# last entries of their lists, so that a game ends by itself within seconds.
+ONE_PLAYER=55
+TWO_PLAYERS=85
 switch_players() {
     xdotool key F7
     options=$(wait_window 游戏设定) || fail "no options dialog"
     wait_focus "the options dialog" "$options"
     xdotool mousemove --window "$options" 60 "$1" click 1
     sleep 0.2
+    if [ "${2:-}" = fast ]; then
+        for combo in 141 171; do
+            xdotool mousemove --window "$options" 130 $combo click 1
+            sleep 0.5
+            xdotool key End Return
+            sleep 0.3
+        done
+    fi
     xdotool mousemove --window "$options" 175 255 click 1
 }
 

@@ -16,28 +16,11 @@ namespace {
 
 class ScoresSaveTransaction : public ScoresDirTest {};
 
-struct Result {
-    int score;
-    QByteArray name;
-};
-
 // The five places of record.sav as "name score" words, for messages that read well.
 QString Places() {
     QStringList words;
     for (const PhbRecord& place : ReadPhbTable())
         words << place.Name.trimmed() + QLatin1Char(':') + QString::number(place.Score);
-    return words.join(QLatin1Char(' '));
-}
-
-QString Expected(std::vector<Result> results) {
-    std::stable_sort(results.begin(), results.end(),
-                     [](const Result& a, const Result& b) { return a.score > b.score; });
-    QStringList words;
-    for (std::size_t i = 0; i < PlaceCount; ++i) {
-        words << (i < results.size() ? QString::fromLatin1(results[i].name) + QLatin1Char(':') +
-                                           QString::number(results[i].score)
-                                     : QStringLiteral(":0"));
-    }
     return words.join(QLatin1Char(' '));
 }
 
@@ -114,7 +97,7 @@ TEST_F(ScoresSaveTransaction, TwoCopiesWithOpenPromptsKeepBothResults) {
         std::vector<Result> all = c.stored;
         all.push_back(c.first);
         all.push_back(c.second);
-        EXPECT_EQ(Places(), Expected(all));
+        EXPECT_EQ(Places(), BestFive(all));
         EXPECT_EQ(ReadFile().size(), 250);
     }
 }
@@ -148,7 +131,7 @@ TEST_F(ScoresSaveTransaction, ManyCopiesSavingAtOnceKeepTheBestFive) {
     std::vector<Result> all;
     for (int score : scores)
         all.push_back({score, "C" + QByteArray::number(score)});
-    EXPECT_EQ(Places(), Expected(all));
+    EXPECT_EQ(Places(), BestFive(all));
 }
 
 TEST_F(ScoresSaveTransaction, AResultThatCannotBeStoredIsReportedWithItsReason) {

@@ -96,11 +96,6 @@ std::string Names(const QString& folder) {
         .toStdString();
 }
 
-struct Result {
-    int score;
-    QByteArray name;
-};
-
 // The places of a table's bytes as "name:score" words.
 QString PlacesOf(const QByteArray& table) {
     QStringList words;
@@ -111,18 +106,6 @@ QString PlacesOf(const QByteArray& table) {
             std::copy(raw.cbegin(), raw.cend(), bytes.begin());
         const PhbRecord record = DecodePhbRecord(bytes);
         words << record.Name.trimmed() + QLatin1Char(':') + QString::number(record.Score);
-    }
-    return words.join(QLatin1Char(' '));
-}
-
-QString BestFive(std::vector<Result> results) {
-    std::stable_sort(results.begin(), results.end(),
-                     [](const Result& a, const Result& b) { return a.score > b.score; });
-    QStringList words;
-    for (std::size_t i = 0; i < PlaceCount; ++i) {
-        words << (i < results.size() ? QString::fromLatin1(results[i].name) + QLatin1Char(':') +
-                                           QString::number(results[i].score)
-                                     : QStringLiteral(":0"));
     }
     return words.join(QLatin1Char(' '));
 }

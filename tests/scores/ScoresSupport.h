@@ -4,6 +4,8 @@
 #include "support/RecordBytes.h"
 #include "support/WorkingDirectory.h"
 
+#include "scores/HighScores.h"
+
 // Helpers shared by the high-score tests.
 
 #include <QByteArray>
@@ -14,10 +16,13 @@
 #include <QIODevice>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -56,4 +61,24 @@ inline int RunInChild(const std::function<int()>& body, bool dropRoot) {
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// A result a test stores.
+struct Result {
+    int score;
+    QByteArray name;
+};
+
+// The five places the results make, best first, as "name:score" words (":0" for a place
+// left empty), for messages that read well.
+inline QString BestFive(std::vector<Result> results) {
+    std::stable_sort(results.begin(), results.end(),
+                     [](const Result& a, const Result& b) { return a.score > b.score; });
+    QStringList words;
+    for (std::size_t i = 0; i < PlaceCount; ++i) {
+        words << (i < results.size() ? QString::fromLatin1(results[i].name) + QLatin1Char(':') +
+                                           QString::number(results[i].score)
+                                     : QStringLiteral(":0"));
+    }
+    return words.join(QLatin1Char(' '));
 }
