@@ -10,7 +10,7 @@
 # its own layer (the two game modes are siblings) and never one above it.
 set(PELMORA_LAYERS
     "core"
-    "platform engine settings files sound"
+    "platform engine settings files sound input"
     "windowing"
     "scores settings_ui info single duo"
     "scores_ui"
