@@ -8,7 +8,7 @@
 #include "PaintCounter.h"
 #include "app/GameWindows.h"
 #include "platform/ClockRandom.h"
-#include "single/Block1.h"
+#include "ui/single/Block1.h"
 #include "sound/Sound.h"
 #include "support/PulseRig.h"
 #include "windowing/SurfaceWidget.h"

@@ -7,7 +7,7 @@
 // read-only files and folders are read-only.
 #include "app/GameWindows.h"
 #include "core/GameFiles.h"
-#include "single/Block1.h"
+#include "ui/single/Block1.h"
 #include "sound/Sound.h"
 #include "support/RecordBytes.h"
 #include "support/ScriptedRandom.h"

@@ -1,6 +1,6 @@
 #include "scores/ScoresSupport.h"
 
-#include "scores/FrmPhb.h"
+#include "ui/ranking/FrmPhb.h"
 #include "scores/HighScores.h"
 
 #include <QLabel>

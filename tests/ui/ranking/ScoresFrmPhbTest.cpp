@@ -1,7 +1,7 @@
 #include "scores/ScoresSupport.h"
 
 #include "files/Dates.h"
-#include "scores/FrmPhb.h"
+#include "ui/ranking/FrmPhb.h"
 #include "support/Windows.h"
 
 #include <QApplication>

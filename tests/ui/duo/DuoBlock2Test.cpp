@@ -1,4 +1,4 @@
-#include "duo/Block2.h"
+#include "ui/duo/Block2.h"
 #include "engine/BlockDrawing.h"
 #include "engine/ItemTable.h"
 #include "settings/ModBlock.h"

@@ -1,5 +1,5 @@
 #include "core/Palette.h"
-#include "settings/FrmOption.h"
+#include "ui/options/FrmOption.h"
 #include "settings/ModBlock.h"
 #include "support/Windows.h"
 #include "windowing/SurfaceWidget.h"
