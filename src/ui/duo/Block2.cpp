@@ -2,8 +2,8 @@
 
 #include "ui_Block2.h"
 
-#include "ui/info/FrmAbout.h"
 #include "platform/ClockRandom.h"
+#include "ui/info/FrmAbout.h"
 #include "ui/options/FrmOption.h"
 #include "windowing/Dialogs.h"
 #include "windowing/SurfaceWidget.h"

@@ -2,13 +2,13 @@
 
 #include "ui_Block1.h"
 
+#include "scores/HighScores.h"
 #include "ui/info/FrmAbout.h"
 #include "ui/info/FrmHelp.h"
+#include "ui/options/FrmOption.h"
 #include "ui/ranking/FrmPhb.h"
-#include "scores/HighScores.h"
 #include "ui/ranking/InputBoxPrompt.h"
 #include "ui/ranking/LockWaitBox.h"
-#include "ui/options/FrmOption.h"
 #include "windowing/Dialogs.h"
 #include "windowing/SurfaceWidget.h"
 #include "windowing/WindowPlacement.h"

@@ -3,8 +3,8 @@
 // is free, or not at all when the player cancels.
 #include "scores/ScoresSupport.h"
 
-#include "ui/ranking/FrmPhb.h"
 #include "scores/HighScores.h"
+#include "ui/ranking/FrmPhb.h"
 #include "ui/ranking/LockWaitBox.h"
 
 #include <QAbstractButton>
