@@ -20,6 +20,9 @@ public:
     // player count and hide the other. Set by whoever owns both game windows.
     void SetSwitchWindows(std::function<void(int playerCount)> switchWindows);
 
+    // The players of the game in the window, 1 or 2.
+    virtual int PlayerCount() const = 0;
+
     void setVisible(bool visible) override;
 
 protected:

@@ -29,6 +29,8 @@ public:
     explicit Block2(RandomSource& random, QWidget* parent = nullptr);
     ~Block2() override;
 
+    int PlayerCount() const override { return 2; }
+
     DuoGame& Game() { return *m_game; }
     SurfaceWidget* GameArea(int player) const { return m_surfaces[player == 1 ? 0 : 2]; }
     SurfaceWidget* NextArea(int player) const { return m_surfaces[player == 1 ? 1 : 3]; }

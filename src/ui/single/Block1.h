@@ -24,6 +24,8 @@ public:
     Block1(SoundPlayer& sound, RandomSource& random, QWidget* parent = nullptr);
     ~Block1() override;
 
+    int PlayerCount() const override { return 1; }
+
     SingleGame& Game() { return *m_game; }
     SurfaceWidget* GameArea() const { return m_gameArea; }
     SurfaceWidget* NextArea() const { return m_nextArea; }
