@@ -14,6 +14,7 @@
 #ifdef __linux__
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -128,6 +129,7 @@ void Drain(int fd) {
 } // namespace
 
 void GamePads::Watch() {
+    pthread_setname_np(pthread_self(), "pelmora-pads");
     const PadSdl* sdl = LoadPadSdl();
     if (!sdl || m_stop < 0)
         return;

@@ -12,6 +12,8 @@
     X(GameControllerOpen)                                                                          \
     X(GameControllerClose)                                                                         \
     X(GameControllerPath)                                                                          \
+    X(GameControllerGetButton)                                                                     \
+    X(GameControllerGetAxis)                                                                       \
     X(JoystickNameForIndex)                                                                        \
     X(JoystickGetDeviceGUID)                                                                       \
     X(JoystickGetDeviceInstanceID)                                                                 \

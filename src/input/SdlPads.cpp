@@ -30,6 +30,12 @@ int Index(PadControl control) {
     return static_cast<int>(control);
 }
 
+constexpr std::array<SDL_GameControllerButton, 7> Buttons{
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,         SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_BACK};
+
 } // namespace
 
 std::string IgnoredPadLine(const std::string& name, const std::string& guid) {
@@ -81,14 +87,7 @@ void SdlPads::Pump(PadListener& listener) {
             break;
         case SDL_CONTROLLERAXISMOTION:
             if (Pad* pad = Find(event.caxis.which)) {
-                const int value = event.caxis.value;
-                if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-                    pad->stick[Index(PadControl::Left)] = value < -StickDeadZone;
-                    pad->stick[Index(PadControl::Right)] = value > StickDeadZone;
-                } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-                    // The stick's y grows downwards.
-                    pad->stick[Index(PadControl::Down)] = value > StickDeadZone;
-                }
+                SetStick(*pad, event.caxis.axis, event.caxis.value);
                 Report(*pad, listener);
             }
             break;
@@ -118,8 +117,26 @@ void SdlPads::Add(int index, PadListener& listener) {
     pad.controller = controller;
     if (const char* path = m_sdl.GameControllerPath(controller))
         pad.path = path;
+    // What is held as the pad comes counts as pressed then, whether or not SDL reported it
+    // before the pad was opened.
+    for (SDL_GameControllerButton button : Buttons)
+        if (const auto control = ControlOfButton(button))
+            pad.dpad[Index(*control)] = m_sdl.GameControllerGetButton(controller, button) != 0;
+    for (SDL_GameControllerAxis axis : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY})
+        SetStick(pad, axis, m_sdl.GameControllerGetAxis(controller, axis));
     m_pads.push_back(pad);
     listener.PadAdded(id);
+    Report(m_pads.back(), listener);
+}
+
+void SdlPads::SetStick(Pad& pad, int axis, int value) {
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        pad.stick[Index(PadControl::Left)] = value < -StickDeadZone;
+        pad.stick[Index(PadControl::Right)] = value > StickDeadZone;
+    } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        // The stick's y grows downwards.
+        pad.stick[Index(PadControl::Down)] = value > StickDeadZone;
+    }
 }
 
 void SdlPads::Remove(int id, PadListener& listener) {

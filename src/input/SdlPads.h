@@ -61,6 +61,7 @@ private:
     void Add(int index, PadListener& listener);
     void Remove(int id, PadListener& listener);
     Pad* Find(int id);
+    static void SetStick(Pad& pad, int axis, int value);
     static void Report(Pad& pad, PadListener& listener);
 
     const PadSdl& m_sdl;

@@ -1,4 +1,5 @@
 #include "input/PadKeys.h"
+#include "input/RecordingWindow.h"
 #include "input/SdlPads.h"
 #include "support/VirtualPad.h"
 
@@ -16,34 +17,6 @@ using std::chrono::milliseconds;
 using Window = KeyTarget::Window;
 
 namespace {
-
-std::string KeyName(int key) {
-    static const std::map<int, std::string> names{
-        {Qt::Key_Left, "Left"},   {Qt::Key_Right, "Right"},  {Qt::Key_Down, "Down"},
-        {Qt::Key_Space, "Space"}, {Qt::Key_Return, "Enter"}, {Qt::Key_V, "V"},
-        {Qt::Key_N, "N"},         {Qt::Key_B, "B"},          {Qt::Key_Q, "Q"},
-        {Qt::Key_F5, "F5"},       {Qt::Key_F8, "F8"},        {KeyTarget::Accept, "Accept"}};
-    const auto name = names.find(key);
-    return name == names.end() ? "key " + std::to_string(key) : name->second;
-}
-
-// The active window as the test sets it, and the keys it is sent, as "press Left",
-// "repeat Left" and "release Left".
-class RecordingWindow : public KeyTarget {
-public:
-    Window window = Window::OnePlayer;
-    std::vector<std::string> keys;
-    std::vector<std::uint32_t> sources;
-
-    Window ActiveWindow() const override { return window; }
-    void SendKey(int key, bool press, bool autoRepeat, std::uint32_t source) override {
-        keys.push_back((press ? (autoRepeat ? "repeat " : "press ") : "release ") + KeyName(key));
-        sources.push_back(source);
-    }
-    std::vector<std::string> Take() { return std::exchange(keys, {}); }
-};
-
-using Keys = std::vector<std::string>;
 
 class InputPads : public ::testing::Test {
 protected:
@@ -287,6 +260,18 @@ TEST_F(InputPads, APadRemovedLetsGoOfAllItHeldAndPausesTheGame) {
         Pump();
         window.Take();
     }
+}
+
+// A pad plugged in with a control held (or held before the game first looked) has it pressed.
+TEST_F(InputPads, WhatIsHeldAsAPadComesIsPressed) {
+    VirtualPad pad;
+    pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    Pump();
+    EXPECT_EQ(window.Take(), (Keys{"press Right", "press Space"}));
+    pad.Button(SDL_CONTROLLER_BUTTON_A, false);
+    Pump();
+    EXPECT_EQ(window.Take(), Keys{"release Space"});
 }
 
 // While another program is active, the pad sends nothing, and its release goes nowhere.
