@@ -126,7 +126,8 @@ TEST_F(ScoresLockWait, AFreeLockIsTakenWithoutAnyBox) {
     QWidget game;
     BoxWatcher watcher([](QMessageBox&) {});
     EXPECT_EQ(SaveRecord(
-                  6, 600, [](auto&&...) { return QStringLiteral("Free"); }, LockWaitBox(&game, LockWaitFor::Save)),
+                  6, 600, [](auto&&...) { return QStringLiteral("Free"); },
+                  LockWaitBox(&game, LockWaitFor::Save)),
               FileError::None);
     EXPECT_FALSE(watcher.Seen);
     EXPECT_EQ(StoredScoreAt(ReadFile(), 2), 600);
