@@ -109,6 +109,15 @@ void GamePads::Start() {
     m_watcher = std::thread([this] { Watch(); });
 }
 
+void GamePads::Watch() {
+    const PadSdl* sdl = LoadPadSdl();
+    if (!sdl)
+        return;
+    WatchPads(*sdl);
+    // SDL keeps a little of its own for each thread that called it, until told.
+    sdl->TLSCleanup();
+}
+
 void GamePads::ArmRepeat() {
     if (const auto next = m_keys.NextRepeat())
         m_repeatTimer.start(std::max(milliseconds(0), *next - SteadyNow()));
@@ -128,12 +137,11 @@ void Drain(int fd) {
 
 } // namespace
 
-void GamePads::Watch() {
+void GamePads::WatchPads(const PadSdl& sdl) {
     pthread_setname_np(pthread_self(), "pelmora-pads");
-    const PadSdl* sdl = LoadPadSdl();
-    if (!sdl || m_stop < 0)
+    if (m_stop < 0)
         return;
-    SdlPads pads(*sdl);
+    SdlPads pads(sdl);
     if (!pads.Start())
         return;
     Forward forward(*this);
@@ -208,11 +216,8 @@ void GamePads::Watch() {
         close(devices);
 }
 #else
-void GamePads::Watch() {
-    const PadSdl* sdl = LoadPadSdl();
-    if (!sdl)
-        return;
-    SdlPads pads(*sdl);
+void GamePads::WatchPads(const PadSdl& sdl) {
+    SdlPads pads(sdl);
     if (!pads.Start())
         return;
     Forward forward(*this);

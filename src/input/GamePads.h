@@ -2,6 +2,7 @@
 
 #include "core/KeyTarget.h"
 #include "input/PadKeys.h"
+#include "input/PadSdl.h"
 
 #include <QObject>
 #include <QTimer>
@@ -29,6 +30,7 @@ public:
 private:
     class Forward;
     void Watch();
+    void WatchPads(const PadSdl& sdl);
     void ArmRepeat();
 
     PadKeys m_keys;

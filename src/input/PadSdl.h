@@ -17,7 +17,8 @@
     X(JoystickNameForIndex)                                                                        \
     X(JoystickGetDeviceGUID)                                                                       \
     X(JoystickGetDeviceInstanceID)                                                                 \
-    X(JoystickGetGUIDString)
+    X(JoystickGetGUIDString)                                                                       \
+    X(TLSCleanup)
 
 struct PadSdl {
 #define PELMORA_PAD_SDL_POINTER(name) decltype(&SDL_##name) name = nullptr;
