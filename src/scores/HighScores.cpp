@@ -246,6 +246,15 @@ QString WhyNotWritten(FileError error) {
     case FileError::ForeignLink:
         return QStringLiteral("record.sav 是另一个用户建立的链接。为了保护它所指向的文件，"
                               "游戏不通过别人的链接写入。");
+    case FileError::HardLinked:
+        return QStringLiteral("record.sav 还有另一个名字（硬链接），可能是别处的另一个文件。"
+                              "为了保护那个文件，游戏不直接写入它，而所在的文件夹又不允许"
+                              "换上新的记录文件。");
+    case FileError::ReadOnlyDisk:
+        return QStringLiteral("record.sav 所在的磁盘或文件夹是以只读方式挂载的，"
+                              "任何人都无法写入。");
+    case FileError::FolderGone:
+        return QStringLiteral("record.sav 所在的文件夹已被删除。");
     case FileError::None:
     case FileError::Other:
         break;
