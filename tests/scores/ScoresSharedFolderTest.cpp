@@ -345,8 +345,8 @@ protected:
         if (save.options.contains(QStringLiteral("--window"))) {
             // The box came up while the lock was held, and the window went on answering
             // all the while: its timer kept ticking.
-            EXPECT_TRUE(
-                out.contains(QStringLiteral("box: ") + LockWaitText().split('\n')[0].trimmed()))
+            EXPECT_TRUE(out.contains(QStringLiteral("box: ") +
+                                     LockWaitText(LockWaitFor::Save).split('\n')[0].trimmed()))
                 << out.toStdString();
             const int at = out.indexOf(QStringLiteral("ticks: "));
             ASSERT_GE(at, 0) << out.toStdString();
