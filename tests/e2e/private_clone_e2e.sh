@@ -28,8 +28,8 @@ git -C "$root" rev-parse --git-dir >/dev/null 2>&1 || skip "$root is not a git c
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# A few jobs at a low priority: the rest of the suite, which keeps real time, runs beside it.
-jobs=4
+# Eight jobs at a low priority: the rest of the suite, which keeps real time, runs beside it.
+jobs=8
 launcher=$(command -v ccache || true)
 
 # Copies the tree into $1 and builds it there, without the benchmarks.
