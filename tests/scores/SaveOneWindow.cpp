@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -26,9 +27,12 @@ int main(int argc, char** argv) {
         return 100;
 
     QApplication application(argc, argv);
-    QWidget game;
+    // The window shows Chinese text, as the game's do, so that the fonts are loaded before the
+    // save, as in the game: the box's first drawing then costs no more than it would there.
+    QLabel game(QStringLiteral("龙 虎 榜"));
     game.resize(200, 100);
     game.show();
+    QApplication::processEvents();
     int ticks = 0;
     qint64 longestGap = 0;
     QElapsedTimer sinceTick;

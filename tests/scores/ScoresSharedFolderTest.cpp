@@ -344,7 +344,12 @@ protected:
                               ? QStringLiteral(PELMORA_SAVE_ONE_WINDOW)
                               : QStringLiteral(PELMORA_SAVE_ONE);
         if (slowFsync) {
+            // Only fsync stops the copy (seccomp-bpf), so that the tracing itself slows nothing
+            // else down.
             arguments = QStringList{QStringLiteral("-f"),
+                                    QStringLiteral("--seccomp-bpf"),
+                                    QStringLiteral("-e"),
+                                    QStringLiteral("trace=fsync"),
                                     QStringLiteral("-qq"),
                                     QStringLiteral("-o"),
                                     QStringLiteral("/dev/null"),
