@@ -309,7 +309,8 @@ QString DiskWaitText() {
                           "写完之前请稍候。");
 }
 
-QString LockWaitText() {
-    return QStringLiteral("另一个程序正在使用记录文件 record.sav。\r\n"
-                          "游戏正在等待，它一放开就保存您的成绩。");
+QString LockWaitText(LockWaitFor what) {
+    return QStringLiteral("另一个程序正在使用记录文件 record.sav。\r\n游戏正在等待，它一放开就") +
+           (what == LockWaitFor::Save ? QStringLiteral("保存您的成绩。")
+                                      : QStringLiteral("清除排行榜。"));
 }

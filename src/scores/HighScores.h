@@ -71,8 +71,12 @@ FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePromp
 // What the player is told when a result with score could not be stored, and why.
 QString UnsavedResultText(std::int32_t score, FileError error);
 
-// What the player reads while the game waits for another program to let go of record.sav.
-QString LockWaitText();
+// What the game is waiting for the lock of record.sav to do.
+enum class LockWaitFor { Save, Clear };
+
+// What the player reads while the game waits for another program to let go of record.sav,
+// naming what it will do then.
+QString LockWaitText(LockWaitFor what);
 
 // What the player reads while the game waits for a slow disk to take record.sav.
 QString DiskWaitText();

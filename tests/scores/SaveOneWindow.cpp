@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     });
     probe.start(10);
     const FileError error = SaveRecord(
-        copy.score / 100, copy.score, [&](auto&&...) { return copy.name; }, LockWaitBox(&game));
+        copy.score / 100, copy.score, [&](auto&&...) { return copy.name; },
+        LockWaitBox(&game, LockWaitFor::Save));
     if (sinceTick.isValid())
         longestGap = std::max(longestGap, sinceTick.elapsed());
     PrintLine(QStringLiteral("ticks: %1").arg(ticks));

@@ -389,7 +389,8 @@ protected:
             // The box came up while the lock was held or the disk was slow, and the window
             // went on answering all the while: its timer kept ticking, never long held up.
             if (save.box != Save::Box::Any) {
-                const QString text = save.box == Save::Box::Lock ? LockWaitText() : DiskWaitText();
+                const QString text =
+                    save.box == Save::Box::Lock ? LockWaitText(LockWaitFor::Save) : DiskWaitText();
                 EXPECT_TRUE(out.contains(QStringLiteral("box: ") + text.split('\n')[0].trimmed()))
                     << out.toStdString();
                 const int at = out.indexOf(QStringLiteral("ticks: "));

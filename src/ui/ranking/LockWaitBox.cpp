@@ -1,5 +1,7 @@
 #include "ui/ranking/LockWaitBox.h"
 
+#include "windowing/GameWindow.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -14,8 +16,10 @@ namespace {
 constexpr int StageCheckMs = 100;
 } // namespace
 
-LockWait LockWaitBox(QWidget* parent) {
-    return [parent = QPointer<QWidget>(parent)](FileTransaction& transaction) {
+LockWait LockWaitBox(QWidget* parent, LockWaitFor what) {
+    return [parent = QPointer<QWidget>(parent), what](FileTransaction& transaction) {
+        // The player's keys wait with the result or the clearing, and so does every game.
+        GameWindow::PauseEveryGame();
         QEventLoop loop;
         bool done = false;
         FileError result = FileError::None;
@@ -66,7 +70,7 @@ LockWait LockWaitBox(QWidget* parent) {
         cancel->setAutoDefault(false);
         const auto showStage = [&] {
             const bool lock = transaction.WaitsForLock();
-            box.setText(lock ? LockWaitText() : DiskWaitText());
+            box.setText(lock ? LockWaitText(what) : DiskWaitText());
             cancel->setEnabled(lock);
         };
         showStage();

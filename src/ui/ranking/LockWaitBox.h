@@ -12,5 +12,5 @@ constexpr int LockWaitQuietMs = 500;
 // worker while the event loop keeps running, so the windows go on drawing and answering the
 // window system. For the first half second nothing shows and the player's keys and clicks
 // wait; then a modal box over parent says what the game waits for, another program's lock
-// (with 取消 to give up the result) or a slow disk.
-LockWait LockWaitBox(QWidget* parent);
+// (with 取消 to give up what it waits to do) or a slow disk.
+LockWait LockWaitBox(QWidget* parent, LockWaitFor what);
