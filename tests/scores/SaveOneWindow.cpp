@@ -5,7 +5,7 @@
 #include "SaveCopy.h"
 
 #include "scores/HighScores.h"
-#include "scores/LockWaitBox.h"
+#include "ui/ranking/LockWaitBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

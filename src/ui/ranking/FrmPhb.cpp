@@ -1,6 +1,6 @@
-#include "scores/FrmPhb.h"
+#include "ui/ranking/FrmPhb.h"
 
-#include "scores/LockWaitBox.h"
+#include "ui/ranking/LockWaitBox.h"
 #include "ui_FrmPhb.h"
 #include "windowing/Appearance.h"
 #include "windowing/Dialogs.h"

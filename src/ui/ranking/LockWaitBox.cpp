@@ -1,4 +1,4 @@
-#include "scores/LockWaitBox.h"
+#include "ui/ranking/LockWaitBox.h"
 
 #include <QApplication>
 #include <QEventLoop>

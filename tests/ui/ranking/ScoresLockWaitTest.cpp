@@ -1,11 +1,11 @@
 // The wait for a lock that another program holds, as the game's windows wait: the event loop
 // runs all the while, a box with 取消 comes up, and the result is written as soon as the lock
 // is free, or not at all when the player cancels.
-#include "ScoresSupport.h"
+#include "scores/ScoresSupport.h"
 
-#include "scores/FrmPhb.h"
 #include "scores/HighScores.h"
-#include "scores/LockWaitBox.h"
+#include "ui/ranking/FrmPhb.h"
+#include "ui/ranking/LockWaitBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
