@@ -84,7 +84,8 @@ void Block1::CountersChanged(const Counters& counters) {
 }
 
 void Block1::SaveRecord(int lineCount, int score) {
-    const FileError error = ::SaveRecord(lineCount, score, InputBoxPrompt(this), LockWaitBox(this));
+    const FileError error =
+        ::SaveRecord(lineCount, score, InputBoxPrompt(this), LockWaitBox(this, LockWaitFor::Save));
     // A result that could not be stored is said, not silently dropped.
     if (error != FileError::None)
         MessageBox(this, UnsavedResultText(score, error));
