@@ -15,6 +15,7 @@
 #include "input/PadKeys.h"
 #include "input/SdlPads.h"
 #include "platform/ClockRandom.h"
+#include "settings/ModBlock.h"
 #include "support/VirtualPad.h"
 #include "ui/single/Block1.h"
 #include "windowing/ActiveWindowKeys.h"
@@ -66,7 +67,7 @@ Figures Measure(Block1& window, const std::function<void(int)>& before,
     std::vector<double> us;
     QElapsedTimer clock;
     for (int i = 0; i < presses; ++i) {
-        window.Game().Timer1.SetEnabled(false);
+        window.Game().Pause();
         before(i);
         QApplication::processEvents();
         const int paints = counter.Paints;
@@ -130,7 +131,7 @@ int main(int argc, char* argv[]) {
     Block1& window = windows.SinglePlayerWindow();
     window.show();
     window.activateWindow();
-    window.Game().Start();
+    window.Game().Start(ModBlock::Current());
     QApplication::processEvents();
     const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right};
     const SDL_GameControllerButton buttons[] = {SDL_CONTROLLER_BUTTON_DPAD_LEFT,

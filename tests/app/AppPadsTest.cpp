@@ -142,7 +142,7 @@ TEST_F(AppPads, OnePlayerPlaysToTheRankingWithoutTheKeyboard) {
     SingleGame& game = block1.Game();
 
     Click(*pad, SDL_CONTROLLER_BUTTON_START);
-    ASSERT_TRUE(game.Timer1.Enabled());
+    ASSERT_TRUE(block1.Timer1.Enabled());
     const int x = game.Field().ItemX;
     Click(*pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     EXPECT_EQ(game.Field().ItemX, x + 1);
@@ -158,11 +158,11 @@ TEST_F(AppPads, OnePlayerPlaysToTheRankingWithoutTheKeyboard) {
     Click(*pad, SDL_CONTROLLER_BUTTON_B);
     EXPECT_EQ(game.Field().ItemState, (state + 1) % 4);
     Click(*pad, SDL_CONTROLLER_BUTTON_BACK);
-    EXPECT_FALSE(game.Timer1.Enabled());
+    EXPECT_FALSE(block1.Timer1.Enabled());
     Hold(*pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    EXPECT_EQ(game.Timer1.Interval(), 10);
+    EXPECT_EQ(block1.Timer1.Interval(), 10);
     Hold(*pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
-    EXPECT_EQ(game.Timer1.Interval(), 300);
+    EXPECT_EQ(block1.Timer1.Interval(), 300);
 
     // The game ends with points while Down, the stick to the left and A are held. Their
     // repeats and releases do nothing in the name prompt: the cursor stays, the name stays
@@ -197,7 +197,7 @@ TEST_F(AppPads, OnePlayerPlaysToTheRankingWithoutTheKeyboard) {
     EXPECT_EQ(offered, QStringLiteral("匿名"));
     EXPECT_EQ(selectedAfter, offered);
     EXPECT_EQ(cursorAfter, cursor);
-    EXPECT_FALSE(game.Timer1.Enabled());
+    EXPECT_FALSE(block1.Timer1.Enabled());
 
     const QByteArray stored =
         RawRecord(IconvGbk(QStringLiteral("匿名")), 1, 100, TodayAsStored()).left(26);
@@ -234,8 +234,8 @@ TEST_F(AppPads, TwoPlayersPlayAMatchToItsEnd) {
     DuoGame& game = block2.Game();
 
     Click(*two, SDL_CONTROLLER_BUTTON_START);
-    ASSERT_TRUE(game.Timer1.Enabled());
-    ASSERT_TRUE(game.Timer2.Enabled());
+    ASSERT_TRUE(block2.Timer1.Enabled());
+    ASSERT_TRUE(block2.Timer2.Enabled());
     const int x1 = game.Field(1).ItemX;
     const int x2 = game.Field(2).ItemX;
     Click(*one, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
@@ -243,23 +243,23 @@ TEST_F(AppPads, TwoPlayersPlayAMatchToItsEnd) {
     EXPECT_EQ(game.Field(1).ItemX, x1 - 1);
     EXPECT_EQ(game.Field(2).ItemX, x2 + 1);
     Hold(*one, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    EXPECT_EQ(game.Timer1.Interval(), 10);
-    EXPECT_EQ(game.Timer2.Interval(), 300);
+    EXPECT_EQ(block2.Timer1.Interval(), 10);
+    EXPECT_EQ(block2.Timer2.Interval(), 300);
     Hold(*two, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    EXPECT_EQ(game.Timer2.Interval(), 10);
+    EXPECT_EQ(block2.Timer2.Interval(), 10);
     Hold(*one, SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
     Hold(*two, SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
-    EXPECT_EQ(game.Timer1.Interval(), 300);
-    EXPECT_EQ(game.Timer2.Interval(), 300);
+    EXPECT_EQ(block2.Timer1.Interval(), 300);
+    EXPECT_EQ(block2.Timer2.Interval(), 300);
     Click(*one, SDL_CONTROLLER_BUTTON_BACK);
-    EXPECT_FALSE(game.Timer1.Enabled());
-    EXPECT_FALSE(game.Timer2.Enabled());
+    EXPECT_FALSE(block2.Timer1.Enabled());
+    EXPECT_FALSE(block2.Timer2.Enabled());
     // A turn is player 1's way back into a paused match, and only player 1's.
     Click(*one, SDL_CONTROLLER_BUTTON_A);
-    EXPECT_TRUE(game.Timer1.Enabled());
-    EXPECT_FALSE(game.Timer2.Enabled());
+    EXPECT_TRUE(block2.Timer1.Enabled());
+    EXPECT_FALSE(block2.Timer2.Enabled());
     Click(*two, SDL_CONTROLLER_BUTTON_B);
-    EXPECT_TRUE(game.Timer2.Enabled());
+    EXPECT_TRUE(block2.Timer2.Enabled());
 
     // Player 2's field fills up: the match ends with the box, which player 1's A closes.
     FillToTheTop(game.Field(2));
@@ -293,16 +293,16 @@ TEST_F(AppPads, UnpluggingAPadPausesTheGame) {
     SingleGame& game = block1.Game();
     Click(*second, SDL_CONTROLLER_BUTTON_START);
     Hold(*first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    ASSERT_TRUE(game.Timer1.Enabled());
-    ASSERT_EQ(game.Timer1.Interval(), 10);
+    ASSERT_TRUE(block1.Timer1.Enabled());
+    ASSERT_EQ(block1.Timer1.Interval(), 10);
     first->Unplug();
     Pump();
-    EXPECT_FALSE(game.Timer1.Enabled());
-    EXPECT_EQ(game.Timer1.Interval(), 300);
+    EXPECT_FALSE(block1.Timer1.Enabled());
+    EXPECT_EQ(block1.Timer1.Interval(), 300);
     const int x = game.Field().ItemX;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     EXPECT_EQ(game.Field().ItemX, x + 1);
-    EXPECT_TRUE(game.Timer1.Enabled());
+    EXPECT_TRUE(block1.Timer1.Enabled());
     Click(*second, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
     EXPECT_EQ(game.Field().ItemX, x);
 }
