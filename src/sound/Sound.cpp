@@ -30,9 +30,13 @@ constexpr milliseconds RetryDelay(1000);
 // A cue that could not start this long after its call (a stuck device) is dropped rather
 // than played late.
 constexpr milliseconds StaleRequest(1000);
-// A device whose callback has not run for this long has stopped (server gone, device
-// unplugged, or stuck); it runs every buffer, 11.6 ms, while it works.
+// A device that has played and whose callback has not run for this long has stopped
+// (server gone, device unplugged, or stuck); it runs every buffer, 11.6 ms, while it works.
 constexpr milliseconds SilentDevice(200);
+// A freshly opened device fills its first buffers at once and then may wait this long for
+// the server or the card to start taking them: a suspended sink, a card or a headset
+// waking up takes a second or more. Only a device that never starts counts as lost.
+constexpr milliseconds StartingDevice(3000);
 // While the worker is inside an SDL call for this long, the device is taken as stuck and
 // a synchronous cue does not wait for it.
 constexpr milliseconds StuckWorker(500);
@@ -101,6 +105,7 @@ struct SdlSoundPlayer::Shared {
         };
         quint64 id = 0;
         Phase phase = Phase::Refused;
+        TimePoint calledAt{};
         TimePoint endsAt{};
 
         bool Pending() const { return phase == Phase::Waiting || phase == Phase::Taken; }
@@ -140,7 +145,12 @@ struct SdlSoundPlayer::Shared {
         DeviceFormat format;
         // From the filling of a buffer to its first sample leaving the device.
         std::chrono::microseconds outputDelay{};
+        TimePoint openedAt{};
+        std::optional<TimePoint> firstCallback;
         TimePoint lastCallback{};
+        // A callback came a buffer's time after the first: the device takes buffers as it
+        // plays them, and from now on a silence means it has stopped.
+        bool played = false;
         // The callback found it no longer playing.
         bool lost = false;
         // The last device was lost, and no new one has opened since.
@@ -167,6 +177,8 @@ struct SdlSoundPlayer::Shared {
     Device device;
     WorkerState worker;
     int closeDelayMs = DefaultCloseDelayMs;
+    // How much sound of cues the devices have taken from the callback.
+    std::chrono::nanoseconds soundTaken{};
     std::map<QString, CuePtr> cues;
 
     // The cue for path in the current device format, if it is loaded.
@@ -177,8 +189,14 @@ struct SdlSoundPlayer::Shared {
         return found->second;
     }
 
+    // When the open device counts as lost unless its callback runs again.
+    TimePoint LostAt() const {
+        return device.played ? device.lastCallback + SilentDevice
+                             : device.openedAt + StartingDevice;
+    }
+
     bool DeviceAlive(TimePoint now) const {
-        return device.open && !device.lost && now - device.lastCallback < SilentDevice;
+        return device.open && !device.lost && now < LostAt();
     }
 
     bool RetryBlocked(TimePoint now) const {
@@ -186,12 +204,12 @@ struct SdlSoundPlayer::Shared {
     }
 
     bool WorkerStuck(TimePoint now) const {
-        return worker.busySince.has_value() && now - *worker.busySince > StuckWorker;
+        return worker.busySince.has_value() && now >= *worker.busySince + StuckWorker;
     }
 
     // A new call takes the place of the latest, which stops sounding at once.
-    quint64 NewCall() {
-        call = Call{call.id + 1, Phase::Refused, {}};
+    quint64 NewCall(TimePoint calledAt) {
+        call = Call{call.id + 1, Phase::Refused, calledAt, {}};
         requests.play.reset();
         mixer = Mixer{};
         return call.id;
@@ -226,6 +244,14 @@ struct SdlSoundPlayer::Shared {
     void Fill(Uint8* stream, int length) {
         const TimePoint now = clock.Now();
         std::lock_guard guard(lock);
+        if (!device.firstCallback.has_value()) {
+            device.firstCallback = now;
+        } else if (!device.played && now - *device.firstCallback >= device.outputDelay / 2) {
+            // From now on a silence tells of a lost device: whoever waits looks again.
+            device.played = true;
+            clock.Wake(callerWake);
+            clock.Wake(workerWake);
+        }
         device.lastCallback = now;
         // SDL goes on calling back a device it has lost (server gone, device unplugged), in
         // real time, so that its users do not hang; only the device's status tells.
@@ -235,12 +261,22 @@ struct SdlSoundPlayer::Shared {
             clock.Wake(workerWake);
         }
         device.lost = lost;
+        if (mixer.cue != nullptr && mixer.position == 0 && now - call.calledAt > StaleRequest) {
+            // The device took so long to ask for the cue's first samples that it would be
+            // heard too late.
+            mixer = Mixer{};
+            call.phase = Phase::Refused;
+            clock.Wake(callerWake);
+        }
         size_t written = 0;
         if (mixer.cue != nullptr && !device.lost) {
             const std::vector<Uint8>& samples = mixer.cue->samples;
             written = std::min(size_t(length), samples.size() - mixer.position);
             std::memcpy(stream, samples.data() + mixer.position, written);
             mixer.position += written;
+            soundTaken += std::chrono::nanoseconds(
+                qint64(written) / std::max(device.format.FrameBytes(), 1) * 1000000000 /
+                std::max(device.format.freq, 1));
             if (mixer.position == samples.size()) {
                 // The buffer plays after the one the device holds now, so its samples leave
                 // about one buffer from now, and the cue's last one `written` bytes later.
@@ -272,6 +308,8 @@ public:
     explicit BusySpell(Shared& shared) : m_s(shared) {
         std::lock_guard guard(m_s.lock);
         m_s.worker.busySince = m_s.clock.Now();
+        // A synchronous cue waiting for the worker now waits at most until it is stuck.
+        m_s.clock.Wake(m_s.callerWake);
     }
     ~BusySpell() {
         std::lock_guard guard(m_s.lock);
@@ -331,7 +369,7 @@ public:
                 continue;
             }
             m_s->clock.WaitUntil(guard, m_s->workerWake,
-                                 sounding ? now + SilentDevice : m_s->device.closeAt);
+                                 sounding ? m_s->LostAt() : m_s->device.closeAt);
         }
         guard.unlock();
         if (m_id != 0)
@@ -433,7 +471,10 @@ private:
             device.format = format;
             device.outputDelay =
                 std::chrono::microseconds(qint64(have.samples) * 1000000 / have.freq);
+            device.openedAt = now;
+            device.firstCallback.reset();
             device.lastCallback = now;
+            device.played = false;
             device.lost = false;
             device.lastLost = false;
             device.closeAt = now + milliseconds(m_s->closeDelayMs);
@@ -549,6 +590,11 @@ bool SdlSoundPlayer::IsDeviceOpen() const {
     return m_shared->device.open;
 }
 
+std::chrono::microseconds SdlSoundPlayer::CueSoundTaken() const {
+    std::lock_guard guard(m_shared->lock);
+    return std::chrono::round<std::chrono::microseconds>(m_shared->soundTaken);
+}
+
 bool SdlSoundPlayer::IsPlaying() const {
     std::lock_guard guard(m_shared->lock);
     const Shared::Call& call = m_shared->call;
@@ -586,7 +632,7 @@ void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
 
     std::unique_lock guard(s.lock);
     // One sound at a time: a new call stops the one playing, even one that cannot play.
-    const quint64 id = s.NewCall();
+    const quint64 id = s.NewCall(calledAt);
     if (!isFile || s.RetryBlocked(calledAt))
         return;
     const CuePtr ready = s.Ready(path);
@@ -620,6 +666,13 @@ void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
         const bool lost = s.device.lastLost || (s.device.open && !s.DeviceAlive(now));
         if (call.phase == Phase::Refused || now >= holdUntil || s.WorkerStuck(now) || lost)
             return;
-        s.clock.WaitUntil(guard, s.callerWake, std::min(holdUntil, now + SilentDevice / 4));
+        // The callback and the worker wake the call when anything changes; it looks again
+        // by itself only when the device would count as lost or the worker as stuck.
+        TimePoint until = holdUntil;
+        if (s.device.open)
+            until = std::min(until, s.LostAt());
+        if (s.worker.busySince.has_value())
+            until = std::min(until, *s.worker.busySince + StuckWorker);
+        s.clock.WaitUntil(guard, s.callerWake, until);
     }
 }
