@@ -195,9 +195,7 @@ struct SdlSoundPlayer::Shared {
                              : device.openedAt + StartingDevice;
     }
 
-    bool DeviceAlive(TimePoint now) const {
-        return device.open && !device.lost && now < LostAt();
-    }
+    bool DeviceAlive(TimePoint now) const { return device.open && !device.lost && now < LostAt(); }
 
     bool RetryBlocked(TimePoint now) const {
         return device.failedAt.has_value() && now - *device.failedAt < RetryDelay;
@@ -274,9 +272,9 @@ struct SdlSoundPlayer::Shared {
             written = std::min(size_t(length), samples.size() - mixer.position);
             std::memcpy(stream, samples.data() + mixer.position, written);
             mixer.position += written;
-            soundTaken += std::chrono::nanoseconds(
-                qint64(written) / std::max(device.format.FrameBytes(), 1) * 1000000000 /
-                std::max(device.format.freq, 1));
+            soundTaken +=
+                std::chrono::nanoseconds(qint64(written) / std::max(device.format.FrameBytes(), 1) *
+                                         1000000000 / std::max(device.format.freq, 1));
             if (mixer.position == samples.size()) {
                 // The buffer plays after the one the device holds now, so its samples leave
                 // about one buffer from now, and the cue's last one `written` bytes later.
