@@ -66,8 +66,8 @@ endfunction()
 
 forbid(pelmora_core "^Qt6::")
 forbid(pelmora_engine "^Qt6::")
-forbid(pelmora_single "^Qt6::(Widgets|Gui|OpenGL)|^pelmora_(windowing|.*_ui)$")
-forbid(pelmora_duo "^Qt6::(Widgets|Gui|OpenGL)|^pelmora_(windowing|.*_ui)$")
+forbid(pelmora_single "^Qt6::(Widgets|Gui|OpenGL)|^pelmora_(windowing|ui_.*)$")
+forbid(pelmora_duo "^Qt6::(Widgets|Gui|OpenGL)|^pelmora_(windowing|ui_.*)$")
 
 if(faults GREATER 0)
     message(FATAL_ERROR "${faults} link(s) break the rule")

@@ -11,7 +11,7 @@ libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-dev clang-format
 clang-tidy
 fonts-noto-cjk
-xvfb xauth imagemagick x11-utils x11-xserver-utils xdotool libxcb1-dev strace
+xvfb xauth imagemagick x11-utils x11-xserver-utils xdotool libxcb1-dev strace acl
 libxkbcommon-dev libxkbcommon-x11-dev libxtst-dev x11-xkb-utils
 fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 ibus ibus-libpinyin dbus-daemon dbus-bin
 python3

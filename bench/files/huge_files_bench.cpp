@@ -3,8 +3,8 @@
 // file of any size must cost about what an everyday one does: the help window shows only the
 // start of help.txt, and a save copies only the table and what it must keep.
 #include "core/GameFiles.h"
-#include "info/FrmHelp.h"
 #include "scores/HighScores.h"
+#include "ui/info/FrmHelp.h"
 #include "windowing/Appearance.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "app/GameWindows.h"
 #include "core/SoundPlayer.h"
 #include "platform/ClockRandom.h"
-#include "single/Block1.h"
+#include "ui/single/Block1.h"
 #include "windowing/SurfaceWidget.h"
 
 #include <QApplication>

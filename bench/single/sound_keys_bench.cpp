@@ -8,9 +8,9 @@
 #include "PaintCounter.h"
 #include "app/GameWindows.h"
 #include "platform/ClockRandom.h"
-#include "single/Block1.h"
 #include "sound/Sound.h"
 #include "support/PulseRig.h"
+#include "ui/single/Block1.h"
 #include "windowing/SurfaceWidget.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Live heap left behind per open and close of the help and ranking windows, beside a bare Qt
 // window with the same controls built the same way, in the same run. A window that keeps
 // nothing leaves no more per cycle than its bare twin.
-#include "info/FrmHelp.h"
-#include "scores/FrmPhb.h"
+#include "ui/info/FrmHelp.h"
+#include "ui/ranking/FrmPhb.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "app/GameWindows.h"
 
-#include "duo/Block2.h"
 #include "engine/ItemTable.h"
 #include "platform/ClockRandom.h"
 #include "settings/ModBlock.h"
-#include "single/Block1.h"
 #include "sound/Sound.h"
+#include "ui/duo/Block2.h"
+#include "ui/single/Block1.h"
 #include "windowing/Appearance.h"
 #include "windowing/Dialogs.h"
 #include "windowing/WindowPlacement.h"

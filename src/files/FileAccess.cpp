@@ -16,9 +16,10 @@ FileError FileErrorOf(int errorNumber) {
         return FileError::None;
     case EACCES:
     case EPERM:
-    case EROFS:
     case ETXTBSY:
         return FileError::ReadOnly;
+    case EROFS:
+        return FileError::ReadOnlyDisk;
     case EISDIR:
     case ENXIO:
     case ENODEV:
@@ -67,6 +68,12 @@ constexpr int MaxLinks = 40;
 
 bool TrustedOwner(uid_t owner) {
     return owner == 0 || owner == geteuid();
+}
+
+// A folder that was deleted while open has no link left: a new file cannot be made in it.
+bool IsDeletedFolder(int folder) {
+    struct stat info {};
+    return fstat(folder, &info) == 0 && S_ISDIR(info.st_mode) && info.st_nlink == 0;
 }
 
 // Puts the names of path in front of those still to walk; "." and empty names go.
@@ -135,6 +142,8 @@ bool OpenTrustedRegularFile(const QString& name, int flags, TrustedFile& file, F
         const bool last = pending.isEmpty();
         struct stat info {};
         const bool exists = fstatat(folder, part.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!exists && errno == ENOENT && IsDeletedFolder(folder))
+            return fail(FileError::FolderGone, ENOENT);
         if (!exists && !(last && errno == ENOENT && (flags & O_CREAT)))
             return fail(FileErrorOf(errno), errno);
 
@@ -198,6 +207,8 @@ bool OpenTrustedRegularFile(const QString& name, int flags, TrustedFile& file, F
         const int how = exists ? flags & ~O_CREAT : (flags & O_CREAT ? flags | O_EXCL : flags);
         const int fd = openat(folder, part.constData(), how | O_NOFOLLOW | OpenFlags, 0666);
         if (fd < 0) {
+            if (errno == ENOENT && IsDeletedFolder(folder))
+                return fail(FileError::FolderGone, ENOENT);
             if (errno != ELOOP && errno != EEXIST && !(exists && errno == ENOENT))
                 return fail(FileErrorOf(errno), errno);
             // Something was put in place or taken away since the look: looked at again.
@@ -206,7 +217,7 @@ bool OpenTrustedRegularFile(const QString& name, int flags, TrustedFile& file, F
         }
         if (KeepIfRegular(fd, error) < 0)
             return fail(error, errno);
-        file = TrustedFile{fd, folder, part};
+        file = TrustedFile{fd, folder, part, !exists};
         return true;
     }
     // The name comes to a folder.

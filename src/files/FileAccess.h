@@ -17,6 +17,9 @@ enum class FileError {
     Other,
     FolderReadOnly, // there is no file, and its folder takes no new one
     ForeignLink,    // a link that another user made, which the game does not follow
+    HardLinked,     // the file has another name too, and cannot be replaced by one of its own
+    ReadOnlyDisk,   // the disk or folder is mounted read-only: nobody may write there
+    FolderGone,     // the folder that held the file has been deleted
 };
 
 // The error class of an errno value.
@@ -33,6 +36,7 @@ struct TrustedFile {
     int fd = -1;
     int folder = -1;
     QByteArray leaf;
+    bool created = false; // the open made the file
 };
 
 // Opens name as OpenRegularFile does, but follows a symbolic link, whether it is the name
@@ -41,5 +45,6 @@ struct TrustedFile {
 // and writing through it would change or create a file of the player's elsewhere. The kernel
 // never follows a link here: each one is opened itself, its owner read from that descriptor
 // and its target read from it too, so that nothing can be swapped in between the check and
-// the use. A link of anyone else is ForeignLink. On failure errno holds the last cause.
+// the use. A link of anyone else is ForeignLink, and a folder deleted under the game is
+// FolderGone. On failure errno holds the last cause.
 bool OpenTrustedRegularFile(const QString& name, int flags, TrustedFile& file, FileError& error);

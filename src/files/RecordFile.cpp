@@ -1,15 +1,13 @@
 #include "files/RecordFile.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -19,10 +17,10 @@ namespace {
 // time and disk as the file is big, for bytes the game never reads.
 constexpr qint64 MaxCopied = 1 << 20;
 
-// The six characters that make a temporary file's name unique, as mkstemp takes them.
-constexpr char TemporaryLetters[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr int TemporaryLetterCount = 6;
+// The temporary files of a save have names of their own for each user, a few of them: a
+// save finds its own leftovers by name, with no look at any other file of the folder, and
+// the names that others put in the way cost nothing.
+constexpr int TemporarySlots = 8;
 
 // pread and pwrite until all is done; a short read means the end of the file.
 qint64 ReadAt(int fd, char* data, qint64 length, qint64 offset) {
@@ -121,28 +119,17 @@ void SyncFolder(int folder) {
     }
 }
 
-QByteArray TemporaryPrefix(const QByteArray& leaf) {
-    return '.' + leaf + '.';
+// ".record.sav.UID.N": hidden, beside the file it replaces, and one of the user's own.
+QByteArray TemporaryName(const QByteArray& leaf, int slot) {
+    return '.' + leaf + '.' + QByteArray::number(geteuid()) + '.' + QByteArray::number(slot);
 }
 
-bool IsTemporaryName(const QByteArray& name, const QByteArray& prefix) {
-    if (name.size() != prefix.size() + TemporaryLetterCount || !name.startsWith(prefix))
-        return false;
-    return std::all_of(name.cbegin() + prefix.size(), name.cend(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    });
-}
-
-// Makes a new, empty temporary file beside leaf in folder, as mkstemp does, and locks it at
-// once: an unlocked one can only be the leftover of a save that was killed (RemoveLeftovers).
+// Makes a new, empty temporary file beside leaf in folder and locks it at once: an unlocked
+// one can only be the leftover of a save that was killed (RemoveLeftovers). EEXIST when
+// every name is taken.
 int CreateTemporary(int folder, const QByteArray& leaf, QByteArray& name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = TemporaryPrefix(leaf);
-        quint64 random = QRandomGenerator::system()->generate64();
-        for (int k = 0; k < TemporaryLetterCount; ++k) {
-            name += TemporaryLetters[random % (sizeof TemporaryLetters - 1)];
-            random /= sizeof TemporaryLetters - 1;
-        }
+    for (int slot = 0; slot < TemporarySlots; ++slot) {
+        name = TemporaryName(leaf, slot);
         const int fd = openat(folder, name.constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
@@ -157,6 +144,24 @@ int CreateTemporary(int folder, const QByteArray& leaf, QByteArray& name) {
     }
     errno = EEXIST;
     return -1;
+}
+
+// The extended attribute that holds a file's access ACL, which the mode bits alone cannot
+// carry: entries for other users and groups.
+constexpr char AccessAcl[] = "system.posix_acl_access";
+
+// Gives to the access ACL that from has, or none when from has none (a folder's default
+// ACL may have given it one of its own). False when the ACL could not be given.
+bool CopyAccessAcl(int from, int to) {
+    const ssize_t size = fgetxattr(from, AccessAcl, nullptr, 0);
+    if (size < 0) {
+        if (errno != ENODATA && errno != ENOTSUP)
+            return false;
+        return fremovexattr(to, AccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP;
+    }
+    QByteArray acl(size, '\0');
+    const ssize_t got = fgetxattr(from, AccessAcl, acl.data(), size_t(acl.size()));
+    return got >= 0 && fsetxattr(to, AccessAcl, acl.constData(), size_t(got), 0) == 0;
 }
 
 bool InMyGroups(gid_t group) {
@@ -200,7 +205,16 @@ bool TakeOwnership(int out, const struct stat& old) {
 // file where the old one can still be written in place.
 bool LeavesInPlace(int errorNumber) {
     const FileError error = FileErrorOf(errorNumber);
-    return error == FileError::ReadOnly || error == FileError::DiskFull;
+    return error == FileError::ReadOnly || error == FileError::ReadOnlyDisk ||
+           error == FileError::DiskFull;
+}
+
+// A folder where every member of its group is to save: set-group-id, so that new files
+// belong to its group, and writable by that group.
+bool IsSharedGroupFolder(int folder, gid_t fileGroup) {
+    struct stat info {};
+    return fstat(folder, &info) == 0 && (info.st_mode & S_ISGID) && (info.st_mode & S_IWGRP) &&
+           info.st_gid == fileGroup;
 }
 
 } // namespace
@@ -212,15 +226,25 @@ bool RecordFile::Open(const QString& name) {
     FileError error = FileError::None;
     m_writable = OpenTrustedRegularFile(name, O_RDWR | O_CREAT, file, error);
     m_error = error;
-    if (!m_writable && error == FileError::ReadOnly) {
+    if (!m_writable && (error == FileError::ReadOnly || error == FileError::ReadOnlyDisk)) {
         // A read-only file or folder still lets the ranking show what is stored; Error()
         // keeps saying why nothing can be written.
         FileError readError = FileError::None;
         if (!OpenTrustedRegularFile(name, O_RDONLY, file, readError)) {
-            if (errno == ENOENT)
+            if (errno == ENOENT && error == FileError::ReadOnly)
                 m_error = FileError::FolderReadOnly;
             else if (readError == FileError::NotAFile)
                 m_error = readError;
+        }
+    }
+    if (file.created) {
+        // The umask of one member (022, say) must not lock the others of a shared group
+        // folder out of the table, as a shared repository's files are made for its group.
+        struct stat made {};
+        if (fstat(file.fd, &made) == 0 && IsSharedGroupFolder(file.folder, made.st_gid) &&
+            fchmod(file.fd, (made.st_mode & 07777) | ((made.st_mode & (S_IRUSR | S_IWUSR)) >> 3)) !=
+                0) {
+            // The file stays as the umask made it; the member who made it can still save.
         }
     }
     m_fd = file.fd;
@@ -319,15 +343,21 @@ bool RecordFile::WriteRecords(int first, std::span<const Record> records) {
     const qint64 changedFrom = std::min(start, oldSize);
 
     RemoveLeftovers();
+    // A file with a second name may be another file of the player's, linked here by someone
+    // else: writing it in place would change that file. It is only ever replaced, which
+    // leaves the other name as it was; the bytes after the table are its own, and only a
+    // few of them come along.
+    const bool linked = old.st_nlink > 1;
+    const bool huge = DataBetween(m_fd, head.size(), oldSize, MaxCopied) > MaxCopied;
     // A file that a new one could not replace as it was (another user's, or one of a group
     // the player is not in), or one with much more after the table, is written in place.
-    if (!MayTakeOwnership(old) || DataBetween(m_fd, head.size(), oldSize, MaxCopied) > MaxCopied)
-        return OverwriteInPlace(head, changedFrom);
-    switch (Replace(head, old)) {
+    if (!MayTakeOwnership(old) || (huge && !linked))
+        return linked ? Fail(FileError::HardLinked) : OverwriteInPlace(head, changedFrom);
+    switch (Replace(head, old, huge ? head.size() : oldSize)) {
     case Outcome::Done:
         return true;
     case Outcome::Refused:
-        return OverwriteInPlace(head, changedFrom);
+        return linked ? Fail(FileError::HardLinked) : OverwriteInPlace(head, changedFrom);
     case Outcome::Failed:
         break;
     }
@@ -338,33 +368,29 @@ void RecordFile::RemoveLeftovers() const {
     // A save that was killed between making its temporary file and renaming it left the file
     // behind. Every save locks its temporary file from the start and makes it only while it
     // holds the lock of record.sav, as this one does now: so a temporary file that can be
-    // locked here belongs to no running save. Other users' files that cannot be opened or
-    // removed are let be.
-    const int listed = openat(m_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0)
-        return;
-    DIR* folder = fdopendir(listed);
-    if (!folder) {
-        close(listed);
-        return;
-    }
-    const QByteArray prefix = TemporaryPrefix(m_leaf);
-    while (const dirent* entry = readdir(folder)) {
-        if (!IsTemporaryName(QByteArray(entry->d_name), prefix))
+    // locked here belongs to no running save. Only the user's own names are looked at, and
+    // only files of the user's own (root's saves give theirs to the table's owner) are
+    // opened at all.
+    for (int slot = 0; slot < TemporarySlots; ++slot) {
+        const QByteArray name = TemporaryName(m_leaf, slot);
+        struct stat info {};
+        if (fstatat(m_folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || (info.st_uid != geteuid() && geteuid() != 0))
             continue;
-        const int fd = openat(listed, entry->d_name,
+        const int fd = openat(m_folder, name.constData(),
                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat info {};
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
-            unlinkat(listed, entry->d_name, 0);
+        struct stat opened {};
+        if (fstat(fd, &opened) == 0 && opened.st_ino == info.st_ino &&
+            opened.st_dev == info.st_dev && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(m_folder, name.constData(), 0);
         close(fd);
     }
-    closedir(folder);
 }
 
-RecordFile::Outcome RecordFile::Replace(const QByteArray& head, const struct stat& old) {
+RecordFile::Outcome RecordFile::Replace(const QByteArray& head, const struct stat& old,
+                                        qint64 keptEnd) {
     const auto refusal = [this](int why) {
         if (LeavesInPlace(why))
             return Outcome::Refused;
@@ -374,16 +400,18 @@ RecordFile::Outcome RecordFile::Replace(const QByteArray& head, const struct sta
     QByteArray temp;
     const int out = CreateTemporary(m_folder, m_leaf, temp);
     if (out < 0)
-        return refusal(errno);
+        return errno == EEXIST ? Outcome::Refused : refusal(errno);
     const auto discard = [&](int why) {
         unlinkat(m_folder, temp.constData(), 0);
         close(out);
         return refusal(why);
     };
-    if (!TakeOwnership(out, old))
+    // The ACL comes after the mode, which would change its mask.
+    if (!TakeOwnership(out, old) || !CopyAccessAcl(m_fd, out))
         return discard(EPERM);
     if (!WriteAt(out, head.constData(), head.size(), 0) ||
-        !CopyData(m_fd, out, head.size(), old.st_size) || fsync(out) != 0)
+        !CopyData(m_fd, out, head.size(), std::max(keptEnd, qint64(head.size()))) ||
+        fsync(out) != 0)
         return discard(errno);
     if (renameat(m_folder, temp.constData(), m_folder, m_leaf.constData()) != 0)
         return discard(errno);

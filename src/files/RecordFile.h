@@ -19,7 +19,9 @@ struct stat;
 // transaction: Lock, then Read what is stored now, then WriteRecords, then Close. A write
 // replaces the file at once, or, where it cannot be replaced as it was, changes it with one
 // single write; either way a kill at any moment leaves the old or the new file, never a mix.
-// The file is reached through links of the user's own or root's only (OpenTrustedRegularFile).
+// The file is reached through links of the user's own or root's only (OpenTrustedRegularFile),
+// and a file with a second hard link is never written in place. A replacement keeps the old
+// file's owner, group, mode and ACL; where it cannot, the file is written in place.
 class RecordFile {
 public:
     static constexpr int RecordLength = 50;
@@ -59,7 +61,8 @@ private:
     bool Fail(FileError error);
     bool NameLeadsHere() const;
     void RemoveLeftovers() const;
-    Outcome Replace(const QByteArray& head, const struct stat& old);
+    // A new file of head and the old file's bytes from there up to keptEnd takes the name.
+    Outcome Replace(const QByteArray& head, const struct stat& old, qint64 keptEnd);
     bool OverwriteInPlace(const QByteArray& head, qint64 from);
 
     QString m_name;

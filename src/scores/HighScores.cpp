@@ -246,6 +246,15 @@ QString WhyNotWritten(FileError error) {
     case FileError::ForeignLink:
         return QStringLiteral("record.sav 是另一个用户建立的链接。为了保护它所指向的文件，"
                               "游戏不通过别人的链接写入。");
+    case FileError::HardLinked:
+        return QStringLiteral("record.sav 还有另一个名字（硬链接），可能是别处的另一个文件。"
+                              "为了保护那个文件，游戏不直接写入它，而所在的文件夹又不允许"
+                              "换上新的记录文件。");
+    case FileError::ReadOnlyDisk:
+        return QStringLiteral("record.sav 所在的磁盘或文件夹是以只读方式挂载的，"
+                              "任何人都无法写入。");
+    case FileError::FolderGone:
+        return QStringLiteral("record.sav 所在的文件夹已被删除。");
     case FileError::None:
     case FileError::Other:
         break;
@@ -267,7 +276,8 @@ QString UnclearedTableText(FileError error) {
     return QStringLiteral("排行榜未能清除：\r\n") + WhyNotWritten(error);
 }
 
-QString LockWaitText() {
-    return QStringLiteral("另一个程序正在使用记录文件 record.sav。\r\n"
-                          "游戏正在等待，它一放开就保存您的成绩。");
+QString LockWaitText(LockWaitFor what) {
+    return QStringLiteral("另一个程序正在使用记录文件 record.sav。\r\n游戏正在等待，它一放开就") +
+           (what == LockWaitFor::Save ? QStringLiteral("保存您的成绩。")
+                                      : QStringLiteral("清除排行榜。"));
 }

@@ -48,8 +48,12 @@ FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePromp
 // What the player is told when a result with score could not be stored, and why.
 QString UnsavedResultText(std::int32_t score, FileError error);
 
-// What the player reads while the game waits for another program to let go of record.sav.
-QString LockWaitText();
+// What the game is waiting for the lock of record.sav to do.
+enum class LockWaitFor { Save, Clear };
+
+// What the player reads while the game waits for another program to let go of record.sav,
+// naming what it will do then.
+QString LockWaitText(LockWaitFor what);
 
 // Writes the blank place (BlankPhbRecord) to all five places as one change of the file,
 // keeping any bytes after them. Returns why the file could not be changed, or

@@ -8,6 +8,37 @@
 namespace {
 // A multiple of every frame size.
 constexpr size_t StreamPieceBytes = 1024;
+
+// Whether the file, or a chunk of the WAV form up to its sound data, is bigger than any cue
+// may be. Only the chunk headers are read; anything that is no WAV is left to SDL to refuse.
+bool TooBigForACue(const QString& path) {
+    QFile file(path);
+    if (file.size() > MaxCueFileBytes)
+        return true;
+    if (!file.open(QIODevice::ReadOnly) || file.read(12).mid(8) != "WAVE")
+        return false;
+    const auto number = [](const QByteArray& bytes) {
+        return qint64(quint8(bytes[4])) | qint64(quint8(bytes[5])) << 8 |
+               qint64(quint8(bytes[6])) << 16 | qint64(quint8(bytes[7])) << 24;
+    };
+    // A WAV file has a few chunks before its data; past these, SDL's own reading decides, of
+    // a file that is small enough anyway.
+    qint64 at = 12;
+    for (int chunk = 0; chunk < 64 && at + 8 <= file.size(); ++chunk) {
+        if (!file.seek(at))
+            return false;
+        const QByteArray header = file.read(8);
+        if (header.size() < 8)
+            return false;
+        const qint64 length = number(header);
+        if (length > MaxCueFileBytes)
+            return true;
+        if (header.startsWith("data"))
+            return false;
+        at += 8 + length + (length & 1);
+    }
+    return false;
+}
 } // namespace
 
 std::chrono::microseconds Cue::Length() const {
@@ -19,7 +50,7 @@ std::chrono::microseconds Cue::Length() const {
 }
 
 std::shared_ptr<Cue> ReadCue(const SdlApi& sdl, const QString& path) {
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile() || TooBigForACue(path))
         return nullptr;
     auto cue = std::make_shared<Cue>();
     Uint8* buffer = nullptr;

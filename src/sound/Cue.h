@@ -23,6 +23,10 @@ struct DeviceFormat {
 constexpr int MaxCueSeconds = 60;
 // The highest sample rate a cue may have: that of the finest studio recordings.
 constexpr int MaxCueRate = 384000;
+// The biggest cue file that is read, and the most data a cue's chunks may claim: SDL reads a
+// file whole into memory, as long as its header says. A minute at 48 kHz in stereo takes
+// 11 MB; a gigabyte file, even one that is all holes, is no cue.
+constexpr qint64 MaxCueFileBytes = qint64(16) << 20;
 
 // A cue as read from its file, and converted for one device format.
 struct Cue {
@@ -34,7 +38,8 @@ struct Cue {
     std::chrono::microseconds Length() const;
 };
 
-// Reads a WAV file as it is; nullptr when it is no playable WAV or no regular file.
+// Reads a WAV file as it is; nullptr when it is no playable WAV, no regular file, or bigger
+// than MaxCueFileBytes or claims to be.
 std::shared_ptr<Cue> ReadCue(const SdlApi& sdl, const QString& path);
 
 // The same cue converted to a device format, its first maxSeconds at most; nullptr when it

@@ -7,17 +7,67 @@
 #include "windowing/X11WindowManager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
+#include <QPointer>
 
 #include <algorithm>
+
+namespace {
+
+// Pauses every game when a modal box is about to show: keys go to the box while it is open,
+// so a game beneath it would run on unplayed, and could end in a name prompt or a save under
+// a question that is still waiting for its answer.
+class ModalBoxWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto& widget = static_cast<const QWidget&>(*watched);
+            if (widget.isWindow() && widget.isModal())
+                GameWindow::PauseEveryGame();
+        }
+        return false;
+    }
+};
+
+// Installed once for all game windows.
+void PauseWhenThePlayerCannotPlay() {
+    static QPointer<QObject> installed;
+    if (installed || !qApp)
+        return;
+    auto* watch = new ModalBoxWatch(qApp);
+    qApp->installEventFilter(watch);
+    // The application turns inactive only when the focus has left all its windows: a move
+    // from one of its windows to another (a dialog opening or closing, a click into the
+    // ranking window) keeps it active, since the window system waits a moment for the focus
+    // to arrive in the new window before it calls the application inactive.
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, watch,
+                     [](Qt::ApplicationState state) {
+                         if (state != Qt::ApplicationActive)
+                             GameWindow::PauseEveryGame();
+                     });
+    installed = watch;
+}
+
+} // namespace
 
 GameWindow::GameWindow(QWidget* parent) : QMainWindow(parent, CloseBoxWindowFlags()) {
     // A key held in play must not act in the windows that a game over or a command opens.
     IgnoreKeysHeldFromElsewhere();
+    PauseWhenThePlayerCannotPlay();
+}
+
+void GameWindow::PauseEveryGame() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<GameWindow*>(widget))
+            window->StopTimers();
 }
 
 void GameWindow::SetUpClientArea(QMenu* game, QMenu* help) {

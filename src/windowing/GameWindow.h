@@ -12,10 +12,18 @@ class SurfaceWidget;
 
 // What the two game windows share: a main window with a close box only and a size fixed by
 // its client area, menus that carry their names, a white client area with drawing surfaces
-// that let the window see every key first, and the rule that closing it ends the program.
+// that let the window see every key first, the rule that closing it ends the program, and
+// the rule that a game never runs on where the player cannot play it: when no window of the
+// program is active any more (another program took the focus, the window was minimised, the
+// screen was locked) or a modal box opens, every game stops as the pause command stops it.
+// The player's keys resume it as they resume a paused game.
 class GameWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Stops the game of every game window, shown or hidden, as the pause command does; a
+    // game that is stopped already stays as it is.
+    static void PauseEveryGame();
+
     // What the options dialog does on confirmation: show the game window of the chosen
     // player count and hide the other. Set by whoever owns both game windows.
     void SetSwitchWindows(std::function<void(int playerCount)> switchWindows);

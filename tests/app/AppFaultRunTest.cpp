@@ -7,11 +7,11 @@
 // read-only files and folders are read-only.
 #include "app/GameWindows.h"
 #include "core/GameFiles.h"
-#include "single/Block1.h"
 #include "sound/Sound.h"
 #include "support/RecordBytes.h"
 #include "support/ScriptedRandom.h"
 #include "support/Windows.h"
+#include "ui/single/Block1.h"
 
 #include <QAction>
 #include <QApplication>

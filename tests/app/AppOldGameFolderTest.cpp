@@ -2,9 +2,9 @@
 // window and the cues come from the installed copies, and nothing is written into the folder
 // for them. A program started directly reads its working folder alone, as before.
 #include "core/GameFiles.h"
-#include "info/FrmHelp.h"
 #include "sound/Sound.h"
 #include "support/WorkingDirectory.h"
+#include "ui/info/FrmHelp.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "app/GameWindows.h"
-#include "duo/Block2.h"
 #include "engine/ItemTable.h"
 #include "settings/ModBlock.h"
-#include "single/Block1.h"
 #include "support/ScriptedRandom.h"
 #include "support/Windows.h"
 #include "support/WorkingDirectory.h"
+#include "ui/duo/Block2.h"
+#include "ui/single/Block1.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,16 +1,16 @@
 // The game's windows under a dark desktop palette: what the game paints keeps its own
 // colours, pixel for pixel; the standard dialogs follow the desktop and stay readable.
 #include "app/GameWindows.h"
-#include "duo/Block2.h"
-#include "info/FrmAbout.h"
-#include "info/FrmHelp.h"
-#include "scores/FrmPhb.h"
-#include "settings/FrmOption.h"
-#include "single/Block1.h"
 #include "support/Iconv.h"
 #include "support/ScriptedRandom.h"
 #include "support/Windows.h"
 #include "support/WorkingDirectory.h"
+#include "ui/duo/Block2.h"
+#include "ui/info/FrmAbout.h"
+#include "ui/info/FrmHelp.h"
+#include "ui/options/FrmOption.h"
+#include "ui/ranking/FrmPhb.h"
+#include "ui/single/Block1.h"
 #include "windowing/Appearance.h"
 #include "windowing/Dialogs.h"
 

@@ -117,10 +117,13 @@ sys.stdout.buffer.write((b"old".ljust(10) + struct.pack("<iid", 0, -1, 45000.0) 
     expect_key_draws "$run: Space after the help" -k space
 
     # The fast drop held, a couple of seconds at a time, until the game is over: at the
-    # game's own pace that would take minutes.
+    # game's own pace that would take minutes. The session's only keyboard is the one each
+    # wtype makes and takes away again, so between two of them the game has no keyboard
+    # focus and waits, as it waits whenever the player leaves: each spell resumes it with
+    # Space first.
     over=
     for _ in $(seq 12); do
-        keys -P Down -s 2000 -p Down
+        keys -k space -P Down -s 2000 -p Down
         if sway_windows | cut -f 1 | grep -qx 恭喜恭喜; then
             over=1
             break

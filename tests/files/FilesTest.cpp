@@ -390,9 +390,14 @@ TEST_F(FilesRecordFile, FailuresSayWhy) {
         FileError error;
     };
     const Case cases[] = {
-        {0, FileError::None},          {EACCES, FileError::ReadOnly}, {EROFS, FileError::ReadOnly},
-        {EISDIR, FileError::NotAFile}, {ENOSPC, FileError::DiskFull}, {EDQUOT, FileError::DiskFull},
-        {EFBIG, FileError::DiskFull},  {EIO, FileError::Other},
+        {0, FileError::None},
+        {EACCES, FileError::ReadOnly},
+        {EROFS, FileError::ReadOnlyDisk},
+        {EISDIR, FileError::NotAFile},
+        {ENOSPC, FileError::DiskFull},
+        {EDQUOT, FileError::DiskFull},
+        {EFBIG, FileError::DiskFull},
+        {EIO, FileError::Other},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileErrorOf(c.errorNumber), c.error) << c.errorNumber;
@@ -642,19 +647,25 @@ TEST_F(FilesRecordFile, AHugeFileCostsNoCopyAndStaysAsSmallOnDisk) {
 
 TEST_F(FilesRecordFile, ASaveRemovesWhatKilledSavesLeftAndNothingElse) {
     WriteBytes("record.sav", QByteArray(50, 'o'));
-    // Leftovers of killed saves, a temporary file that a running save holds locked, and
-    // files that only look alike.
-    const QStringList leftovers = {".record.sav.AbC123", ".record.sav.zzzzzz"};
-    const QStringList kept = {".record.sav.Held99", ".record.sav.AbC12",  ".record.sav.AbC1234",
-                              ".record.sav.Ab-123", ".other.sav.AbC123",  "record.sav.AbC123",
-                              "notes.txt",          ".record.sav.folder1"};
+    // Leftovers of this user's killed saves, a temporary file that a running save holds
+    // locked, and files that only look alike: another user's names, names past the few a
+    // user has, the old style of names, a folder and a link.
+    const QString me = QString::number(geteuid());
+    const QString other = QString::number(geteuid() + 1);
+    const QStringList leftovers = {".record.sav." + me + ".0", ".record.sav." + me + ".7"};
+    const QStringList kept = {".record.sav." + me + ".1",    ".record.sav." + me + ".8",
+                              ".record.sav." + other + ".2", ".record.sav.AbC123",
+                              ".record.sav." + me + ".3",    ".record.sav." + me + ".4",
+                              ".other.sav." + me + ".0",     "notes.txt"};
     for (const QString& name : leftovers + kept) {
-        if (name.endsWith("folder1"))
+        if (name.endsWith(".3"))
             ASSERT_TRUE(QDir().mkdir(name));
+        else if (name.endsWith(".4"))
+            ASSERT_EQ(symlink("notes.txt", QFile::encodeName(name).constData()), 0);
         else
             WriteBytes(name, "left");
     }
-    const int held = open(".record.sav.Held99", O_RDONLY | O_CLOEXEC);
+    const int held = open(QFile::encodeName(kept[0]).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     RecordFile file;
@@ -666,8 +677,78 @@ TEST_F(FilesRecordFile, ASaveRemovesWhatKilledSavesLeftAndNothingElse) {
     QStringList expected = kept + QStringList{"record.sav"};
     expected.sort();
     EXPECT_EQ(
-        QDir(".").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        QDir(".").entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDir::Name),
         expected);
+    EXPECT_EQ(ReadBytes("notes.txt"), QByteArray("left"));
+}
+
+TEST_F(FilesRecordFile, ASecondHardLinkIsNeverWrittenThrough) {
+    // record.sav is a second name of another file: a save replaces it where the folder takes
+    // a new file, and otherwise refuses; the other file never changes. A small file comes
+    // along after the table, a big one stays where it is.
+    struct Case {
+        const char* what;
+        qint64 size;
+        bool folderWritable;
+    };
+    const Case cases[] = {
+        {"small, writable folder", 120, true},
+        {"over a mebibyte, writable folder", (2 << 20) + 7, true},
+        {"small, folder that takes no new file", 120, false},
+    };
+    ASSERT_TRUE(QDir().mkdir("elsewhere"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove("record.sav");
+        QFile::remove("elsewhere/notes");
+        QByteArray notes(c.size, 'n');
+        notes[0] = 'N';
+        WriteBytes("elsewhere/notes", notes);
+        ASSERT_EQ(chmod("elsewhere/notes", 0666), 0);
+        ASSERT_EQ(link("elsewhere/notes", "record.sav"), 0);
+        ASSERT_EQ(chmod(".", c.folderWritable ? 0777 : 0555), 0);
+        // Root may make files anywhere: the write runs as a user who gave up root.
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(90);
+            _exit(WriteFirst(Filled(4)));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        chmod(".", 0755);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(ReadBytes("elsewhere/notes"), notes) << "the other file changed";
+        if (geteuid() == 0 && c.folderWritable) {
+            // The file is root's, which nobody's save cannot give a new one: refused too.
+            EXPECT_EQ(WEXITSTATUS(status), 10 + int(FileError::HardLinked));
+            EXPECT_EQ(WriteFirst(Filled(4)), 0) << "root may replace it";
+        } else if (!c.folderWritable) {
+            EXPECT_EQ(WEXITSTATUS(status), 10 + int(FileError::HardLinked));
+            EXPECT_EQ(ReadBytes("record.sav"), notes);
+            continue;
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
+        EXPECT_EQ(ReadBytes("elsewhere/notes"), notes) << "the other file changed";
+        EXPECT_EQ(StatOf("record.sav").st_nlink, 1u);
+        EXPECT_EQ(ReadBytes("record.sav"),
+                  Bytes(Filled(4)) + (c.size < (1 << 20) ? notes.mid(50) : QByteArray()));
+        EXPECT_EQ(
+            QDir(".").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            (QStringList{"elsewhere", "record.sav"}));
+    }
+}
+
+TEST_F(FilesRecordFile, AFolderDeletedUnderTheGameIsToldAsSuch) {
+    ASSERT_TRUE(QDir().mkdir("game"));
+    ASSERT_EQ(chdir("game"), 0);
+    ASSERT_EQ(rmdir("../game"), 0);
+    RecordFile file;
+    EXPECT_FALSE(file.Open("record.sav"));
+    EXPECT_EQ(file.Error(), FileError::FolderGone);
+    ASSERT_EQ(chdir(".."), 0);
 }
 
 TEST_F(FilesTextFile, OnlyTheStartOfAHugeFileIsRead) {

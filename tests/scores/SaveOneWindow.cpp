@@ -5,7 +5,7 @@
 #include "SaveCopy.h"
 
 #include "scores/HighScores.h"
-#include "scores/LockWaitBox.h"
+#include "ui/ranking/LockWaitBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     });
     probe.start(50);
     const FileError error = SaveRecord(
-        copy.score / 100, copy.score, [&](auto&&...) { return copy.name; }, LockWaitBox(&game));
+        copy.score / 100, copy.score, [&](auto&&...) { return copy.name; },
+        LockWaitBox(&game, LockWaitFor::Save));
     PrintLine(QStringLiteral("ticks: %1").arg(ticks));
     if (!boxText.isEmpty())
         PrintLine(QStringLiteral("box: ") + boxText.replace(QLatin1Char('\n'), QLatin1Char(' ')));

@@ -1,7 +1,7 @@
 #include "scores/ScoresSupport.h"
 
-#include "scores/FrmPhb.h"
 #include "scores/HighScores.h"
+#include "ui/ranking/FrmPhb.h"
 
 #include <QLabel>
 #include <QtEndian>

@@ -146,6 +146,8 @@ struct SharedCase {
     bool slowFsync = false; // every fsync of the copies takes 800 ms
     // The owner, group and mode that record.sav keeps through every save.
     bool keepsOwnership = true;
+    // record.sav carries an ACL entry that lets bob write it, and keeps it through every save.
+    bool acl = false;
 };
 
 void PrintTo(const SharedCase& c, std::ostream* out) {
@@ -173,6 +175,21 @@ void LinkAs(const char* target, const char* path, const Person& owner) {
 }
 
 const std::vector<Result> Stored = {{900, "P900"}, {300, "P300"}};
+
+// Runs a program as root for a test's preparation; false when it could not be run.
+bool Run(const QString& program, const QStringList& arguments) {
+    return QProcess::execute(program, arguments) == 0;
+}
+
+// The ACL of a file as getfacl prints it, without its comments.
+QString AclOf(const QString& path) {
+    QProcess getfacl;
+    getfacl.start(QStringLiteral("getfacl"), {QStringLiteral("-cp"), path});
+    getfacl.waitForFinished();
+    return QString::fromUtf8(getfacl.readAllStandardOutput()).trimmed();
+}
+
+const QString BobMayWrite = QStringLiteral("user:%1:rw-").arg(Bob.uid);
 
 // A folder of the group players, and alice's table in it that the group may write.
 std::function<void()> GroupFolder(mode_t mode, const std::vector<Result>& table = Stored) {
@@ -231,6 +248,27 @@ const SharedCase Cases[] = {
      {{&Alice, 600, FileError::Busy, "您取消了等待", {"--window", "--cancel"}}},
      false,
      LockHolder{&Bob, 0}},
+    {"AnAclLetsAnotherUserWriteMyTable",
+     [] {
+         Make("shared", 01777, 0, 0);
+         Put("shared/record.sav", TableOf(Stored), 0644, Alice.uid, Alice.gid);
+         ASSERT_TRUE(Run(QStringLiteral("setfacl"),
+                         {QStringLiteral("-m"), BobMayWrite, QStringLiteral("shared/record.sav")}));
+     },
+     Stored,
+     {{&Alice, 600}, {&Bob, 800}, {&Alice, 700}, {&Bob, 650}},
+     false,
+     std::nullopt,
+     false,
+     true,
+     true},
+    {"AFreshSetgidGroupFolderWithUmask022",
+     [] { Make("shared", 02775, 0, Players); },
+     {},
+     {{&Alice, 600, FileError::None, nullptr, {"--umask", "022"}},
+      {&Bob, 800, FileError::None, nullptr, {"--umask", "022"}},
+      {&Alice, 700, FileError::None, nullptr, {"--umask", "022"}},
+      {&Bob, 650, FileError::None, nullptr, {"--umask", "022"}}}},
     {"FiveCopiesOnSlowStorage",
      GroupFolder(0775, {{50, "P50"}}),
      {{50, "P50"}},
@@ -307,8 +345,8 @@ protected:
         if (save.options.contains(QStringLiteral("--window"))) {
             // The box came up while the lock was held, and the window went on answering
             // all the while: its timer kept ticking.
-            EXPECT_TRUE(
-                out.contains(QStringLiteral("box: ") + LockWaitText().split('\n')[0].trimmed()))
+            EXPECT_TRUE(out.contains(QStringLiteral("box: ") +
+                                     LockWaitText(LockWaitFor::Save).split('\n')[0].trimmed()))
                 << out.toStdString();
             const int at = out.indexOf(QStringLiteral("ticks: "));
             ASSERT_GE(at, 0) << out.toStdString();
@@ -356,6 +394,8 @@ TEST_P(ScoresSharedFolder, NoResultIsLostAndNothingOutsideChanges) {
     const SharedCase& c = GetParam();
     if (c.slowFsync && QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
         GTEST_SKIP() << "strace is not installed";
+    if (c.acl && QStandardPaths::findExecutable(QStringLiteral("setfacl")).isEmpty())
+        GTEST_SKIP() << "setfacl (package acl) is not installed";
     c.prepare();
     const auto outsideBefore = Snapshot(QStringLiteral("alice"));
     const std::string namesBefore = Names(QStringLiteral("shared"));
@@ -375,6 +415,10 @@ TEST_P(ScoresSharedFolder, NoResultIsLostAndNothingOutsideChanges) {
             EXPECT_EQ(now->uid, recordBefore->uid);
             EXPECT_EQ(now->gid, recordBefore->gid);
             EXPECT_EQ(now->mode, recordBefore->mode);
+        }
+        if (c.acl) {
+            EXPECT_TRUE(AclOf(QStringLiteral("shared/record.sav")).contains(BobMayWrite))
+                << AclOf(QStringLiteral("shared/record.sav")).toStdString();
         }
     };
     if (c.together) {
@@ -419,6 +463,71 @@ TEST_P(ScoresSharedFolder, NoResultIsLostAndNothingOutsideChanges) {
 
 INSTANTIATE_TEST_SUITE_P(, ScoresSharedFolder, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.what); });
+
+namespace {
+
+using ScoresHardLink = ScoresSharedFolder;
+
+} // namespace
+
+TEST_F(ScoresHardLink, AnotherFileOfMineLinkedAsTheTableNeverChanges) {
+    // Bob hard-links a file of alice's into a sticky folder as record.sav. Alice's save and
+    // clearing replace the name, which leaves her file as it was; bob, who cannot replace a
+    // file of hers there, is refused and told why. Bytes of 0x80 read as negative scores, so
+    // that every result enters the table.
+    struct Case {
+        const char* what;
+        qint64 size;
+        const Person* who;
+        bool clear;
+    };
+    const Case cases[] = {
+        {"small, alice saves", 700, &Alice, false},
+        {"small, alice clears", 700, &Alice, true},
+        {"over a mebibyte, alice saves", (3 << 20) + 11, &Alice, false},
+        {"over a mebibyte, alice clears", (3 << 20) + 11, &Alice, true},
+        {"small, bob saves", 700, &Bob, false},
+        {"over a mebibyte, bob clears", (3 << 20) + 11, &Bob, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(QStringLiteral("shared")).removeRecursively();
+        Make("shared", 01777, 0, 0);
+        QByteArray mine(c.size, char(0x80));
+        mine.replace(0, 12, "Alice's own.");
+        Put("alice/photo.raw", mine, 0664, Alice.uid, Players);
+        ASSERT_EQ(link("alice/photo.raw", "shared/record.sav"), 0);
+        const auto outsideBefore = Snapshot(QStringLiteral("alice"));
+
+        const bool mayReplace = c.who == &Alice;
+        Save save{c.who,
+                  600,
+                  mayReplace ? FileError::None : FileError::HardLinked,
+                  mayReplace ? nullptr : "硬链接",
+                  {}};
+        if (c.clear)
+            save.options = {QStringLiteral("--clear")};
+        const auto copy = Start(save, false);
+        ASSERT_TRUE(copy->waitForFinished(60000));
+        const QString out = QString::fromUtf8(copy->readAllStandardOutput());
+        EXPECT_EQ(copy->exitCode(), int(save.error)) << out.toStdString();
+        if (!mayReplace) {
+            EXPECT_TRUE(out.contains(QStringLiteral("硬链接"))) << out.toStdString();
+        }
+
+        EXPECT_TRUE(Snapshot(QStringLiteral("alice")) == outsideBefore) << "a file outside changed";
+        const auto after = StateOf(QStringLiteral("shared/record.sav"));
+        ASSERT_TRUE(after);
+        if (!mayReplace) {
+            EXPECT_EQ(after->inode, outsideBefore.at(QStringLiteral("photo.raw")).inode);
+        } else {
+            EXPECT_NE(after->inode, outsideBefore.at(QStringLiteral("photo.raw")).inode);
+            EXPECT_EQ(PlacesOf(after->content).section(QLatin1Char(' '), 0, 0),
+                      c.clear ? QStringLiteral("匿名:0") : QStringLiteral("alice600:600"));
+        }
+        EXPECT_EQ(Names(QStringLiteral("shared")), "record.sav") << "something was left";
+    }
+}
 
 namespace {
 
@@ -504,5 +613,60 @@ TEST_F(ScoresFullDisk, AnExistingTableTakesTheResultInPlace) {
             EXPECT_EQ(after.readAll().toHex(' '), before.toHex(' '));
             EXPECT_TRUE(UnsavedResultText(600, c.error).contains(QStringLiteral("磁盘已满")));
         }
+    }
+}
+
+TEST_F(ScoresFullDisk, AReadOnlyDiskOrADeletedFolderIsToldAsSuch) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    struct Case {
+        const char* what;
+        bool table;
+        bool deleted;
+        FileError error;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a table on a read-only disk", true, false, FileError::ReadOnlyDisk, "只读方式挂载"},
+        {"no table on a read-only disk", false, false, FileError::ReadOnlyDisk, "只读方式挂载"},
+        {"a game folder deleted under the game", false, true, FileError::FolderGone, "已被删除"},
+    };
+    ASSERT_EQ(chmod(".", 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral("disk")));
+        const int outcome = RunInChild(
+            [&] {
+                if (unshare(CLONE_NEWNS) != 0 ||
+                    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    mount("tmpfs", "disk", "tmpfs", 0, "size=64k,mode=1777") != 0)
+                    return CannotMount;
+                if (c.deleted) {
+                    if (mkdir("disk/game", 0755) != 0 || chdir("disk/game") != 0 ||
+                        rmdir("../game") != 0)
+                        return 92;
+                } else {
+                    if (chdir("disk") != 0)
+                        return 90;
+                    if (c.table)
+                        WriteFile(TableOf(Stored));
+                    if (mount(nullptr, ".", nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                        return CannotMount;
+                }
+                int asked = 0;
+                const FileError error = SaveRecord(6, 600, [&](auto&&...) {
+                    ++asked;
+                    return QStringLiteral("Mine");
+                });
+                return 10 * int(error) + asked;
+            },
+            false);
+        if (outcome == CannotMount)
+            GTEST_SKIP() << "no tmpfs can be mounted or remounted here";
+        // The file is known to be unwritable before the name would be asked for.
+        EXPECT_EQ(outcome, 10 * int(c.error));
+        const QString text = UnsavedResultText(600, c.error);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("权限"))) << text.toStdString();
     }
 }

@@ -1,11 +1,11 @@
 // The wait for a lock that another program holds, as the game's windows wait: the event loop
 // runs all the while, a box with 取消 comes up, and the result is written as soon as the lock
 // is free, or not at all when the player cancels.
-#include "ScoresSupport.h"
+#include "scores/ScoresSupport.h"
 
-#include "scores/FrmPhb.h"
 #include "scores/HighScores.h"
-#include "scores/LockWaitBox.h"
+#include "ui/ranking/FrmPhb.h"
+#include "ui/ranking/LockWaitBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -103,12 +103,13 @@ TEST_F(ScoresLockWait, TheResultIsWrittenWhenTheLockIsFreeOrNotAtAllWhenCancelle
                 ++asked;
                 return QStringLiteral("Wait");
             },
-            LockWaitBox(&game));
+            LockWaitBox(&game, LockWaitFor::Save));
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(watcher.Seen) << "no box while the lock was held";
         EXPECT_TRUE(watcher.Modal);
-        EXPECT_EQ(watcher.Text, LockWaitText());
+        EXPECT_EQ(watcher.Text, LockWaitText(LockWaitFor::Save));
+        EXPECT_TRUE(watcher.Text.contains(QStringLiteral("保存您的成绩")));
         EXPECT_TRUE(watcher.Text.contains(QStringLiteral("等待")));
         EXPECT_EQ(watcher.Buttons, QStringList{QStringLiteral("取消")});
         EXPECT_GT(watcher.Ticks, 0);
@@ -125,7 +126,8 @@ TEST_F(ScoresLockWait, AFreeLockIsTakenWithoutAnyBox) {
     QWidget game;
     BoxWatcher watcher([](QMessageBox&) {});
     EXPECT_EQ(SaveRecord(
-                  6, 600, [](auto&&...) { return QStringLiteral("Free"); }, LockWaitBox(&game)),
+                  6, 600, [](auto&&...) { return QStringLiteral("Free"); },
+                  LockWaitBox(&game, LockWaitFor::Save)),
               FileError::None);
     EXPECT_FALSE(watcher.Seen);
     EXPECT_EQ(StoredScoreAt(ReadFile(), 2), 600);
@@ -150,6 +152,10 @@ TEST_F(ScoresLockWait, TheRankingWindowsClearingWaitsToo) {
     BoxWatcher watcher([&](QMessageBox&) { other.Close(); });
     window->findChild<QPushButton*>(QStringLiteral("CmdClear"))->click();
     EXPECT_TRUE(watcher.Seen);
+    // The box says what it waits to do: clear the table, not save a result.
+    EXPECT_EQ(watcher.Text, LockWaitText(LockWaitFor::Clear));
+    EXPECT_TRUE(watcher.Text.contains(QStringLiteral("清除排行榜"))) << watcher.Text.toStdString();
+    EXPECT_FALSE(watcher.Text.contains(QStringLiteral("成绩"))) << watcher.Text.toStdString();
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("LabName_0"))->text().trimmed(),
               QStringLiteral("匿名"));
     EXPECT_EQ(StoredScoreAt(ReadFile(), 1), 0);

@@ -1,7 +1,7 @@
 #include "core/Palette.h"
-#include "settings/FrmOption.h"
 #include "settings/ModBlock.h"
 #include "support/Windows.h"
+#include "ui/options/FrmOption.h"
 #include "windowing/SurfaceWidget.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "scores/ScoresSupport.h"
 
 #include "files/Dates.h"
-#include "scores/FrmPhb.h"
 #include "support/Windows.h"
+#include "ui/ranking/FrmPhb.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "info/InfoSupport.h"
+#include "ui/info/InfoSupport.h"
 
-#include "info/FrmAbout.h"
+#include "ui/info/FrmAbout.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>

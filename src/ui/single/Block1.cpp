@@ -1,14 +1,14 @@
-#include "single/Block1.h"
+#include "ui/single/Block1.h"
 
 #include "ui_Block1.h"
 
-#include "info/FrmAbout.h"
-#include "info/FrmHelp.h"
-#include "scores/FrmPhb.h"
 #include "scores/HighScores.h"
-#include "scores/InputBoxPrompt.h"
-#include "scores/LockWaitBox.h"
-#include "settings/FrmOption.h"
+#include "ui/info/FrmAbout.h"
+#include "ui/info/FrmHelp.h"
+#include "ui/options/FrmOption.h"
+#include "ui/ranking/FrmPhb.h"
+#include "ui/ranking/InputBoxPrompt.h"
+#include "ui/ranking/LockWaitBox.h"
 #include "windowing/Dialogs.h"
 #include "windowing/SurfaceWidget.h"
 #include "windowing/WindowPlacement.h"
@@ -80,7 +80,8 @@ void Block1::CountersChanged(const Counters& counters) {
 }
 
 void Block1::SaveRecord(int lineCount, int score) {
-    const FileError error = ::SaveRecord(lineCount, score, InputBoxPrompt(this), LockWaitBox(this));
+    const FileError error =
+        ::SaveRecord(lineCount, score, InputBoxPrompt(this), LockWaitBox(this, LockWaitFor::Save));
     // A result that could not be stored is said, not silently dropped.
     if (error != FileError::None)
         MessageBox(this, UnsavedResultText(score, error));

@@ -1,4 +1,4 @@
-#include "info/FrmHelp.h"
+#include "ui/info/FrmHelp.h"
 
 #include "core/GameFiles.h"
 #include "files/Gbk.h"

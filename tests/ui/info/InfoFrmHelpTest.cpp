@@ -1,6 +1,6 @@
-#include "info/InfoSupport.h"
+#include "ui/info/InfoSupport.h"
 
-#include "info/FrmHelp.h"
+#include "ui/info/FrmHelp.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

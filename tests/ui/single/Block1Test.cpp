@@ -1,4 +1,4 @@
-#include "single/Block1.h"
+#include "ui/single/Block1.h"
 #include "core/Palette.h"
 #include "engine/BlockDrawing.h"
 #include "engine/ItemTable.h"

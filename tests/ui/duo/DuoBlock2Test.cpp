@@ -1,9 +1,9 @@
-#include "duo/Block2.h"
 #include "engine/BlockDrawing.h"
 #include "engine/ItemTable.h"
 #include "settings/ModBlock.h"
 #include "support/ScriptedRandom.h"
 #include "support/Windows.h"
+#include "ui/duo/Block2.h"
 #include "windowing/SurfaceWidget.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
-#include "duo/Block2.h"
+#include "ui/duo/Block2.h"
 
 #include "ui_Block2.h"
 
-#include "info/FrmAbout.h"
 #include "platform/ClockRandom.h"
-#include "settings/FrmOption.h"
+#include "ui/info/FrmAbout.h"
+#include "ui/options/FrmOption.h"
 #include "windowing/Dialogs.h"
 #include "windowing/SurfaceWidget.h"
 #include "windowing/WindowPlacement.h"

@@ -1,4 +1,4 @@
-#include "info/FrmAbout.h"
+#include "ui/info/FrmAbout.h"
 
 #include "windowing/Appearance.h"
 #include "windowing/Forms.h"

@@ -1,4 +1,4 @@
-#include "settings/FrmOption.h"
+#include "ui/options/FrmOption.h"
 
 #include "ui_FrmOption.h"
 

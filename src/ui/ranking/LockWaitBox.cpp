@@ -1,4 +1,4 @@
-#include "scores/LockWaitBox.h"
+#include "ui/ranking/LockWaitBox.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -13,8 +13,8 @@ namespace {
 constexpr int RetryMs = 20;
 } // namespace
 
-LockWait LockWaitBox(QWidget* parent) {
-    return [parent = QPointer<QWidget>(parent)](const std::function<bool()>& tryAgain) {
+LockWait LockWaitBox(QWidget* parent, LockWaitFor what) {
+    return [parent = QPointer<QWidget>(parent), what](const std::function<bool()>& tryAgain) {
         QEventLoop loop;
         bool taken = false;
         QTimer retry;
@@ -38,7 +38,7 @@ LockWait LockWaitBox(QWidget* parent) {
         if (taken)
             return true;
 
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), LockWaitText(),
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), LockWaitText(what),
                         QMessageBox::NoButton, parent);
         QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
         // A key still held from the game must not press the button: only a click or Esc

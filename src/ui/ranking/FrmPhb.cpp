@@ -1,6 +1,6 @@
-#include "scores/FrmPhb.h"
+#include "ui/ranking/FrmPhb.h"
 
-#include "scores/LockWaitBox.h"
+#include "ui/ranking/LockWaitBox.h"
 #include "ui_FrmPhb.h"
 #include "windowing/Appearance.h"
 #include "windowing/Dialogs.h"
@@ -52,7 +52,8 @@ void FrmPhb::CmdClearClick() {
     // must never get this far.
     if (!AskYesNo(this, ClearQuestionText()))
         return;
-    if (const FileError error = ClearPhbTable(LockWaitBox(this)); error != FileError::None) {
+    if (const FileError error = ClearPhbTable(LockWaitBox(this, LockWaitFor::Clear));
+        error != FileError::None) {
         // The rows show what the file really holds, not a clearing that did not happen.
         ShowTable();
         MessageBox(this, UnclearedTableText(error));

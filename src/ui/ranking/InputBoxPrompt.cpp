@@ -1,4 +1,4 @@
-#include "scores/InputBoxPrompt.h"
+#include "ui/ranking/InputBoxPrompt.h"
 
 #include "windowing/Dialogs.h"
 
