@@ -1,5 +1,7 @@
-# The two everyday commands: `make run` and `make test`. Both install what is missing first;
-# `make build` only configures and builds. The folders match CMakePresets.json.
+# The two everyday commands: `make run` and `make test`. Both install what is missing first,
+# `make run` only what building and playing needs, `make test` what the suite needs besides
+# (tools/install-deps.sh); `make build` only configures and builds. The folders match
+# CMakePresets.json.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -7,10 +9,10 @@ FUZZ_SECONDS ?= 60
 SOAK_SECONDS ?= 1800
 JOBS ?= $(shell nproc)
 
-# The compiler cache, where installed (tools/install-deps.sh installs it): a build of sources
-# compiled before, in this checkout or in another one of the same tree, costs next to
-# nothing. Paths are taken relative to the checkout, and the build folder is left out of
-# what is looked up, so that a fresh clone finds what an earlier one compiled (its debug
+# The compiler cache, where installed (`tools/install-deps.sh --test` installs it): a build of
+# sources compiled before, in this checkout or in another one of the same tree, costs next to
+# nothing. Paths are taken relative to the checkout, and the build folder is left out of what
+# is looked up, so that a fresh clone finds what an earlier one compiled (its debug
 # information may then name the earlier folder). The package builds (dpkg-buildpackage)
 # never use it: they compile everything afresh, as a build machine does.
 CCACHE := $(shell command -v ccache 2>/dev/null)
@@ -18,25 +20,35 @@ LAUNCHER = -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test deps build asan-test bench package format clean
+.PHONY: run test deps test-deps build asan-test bench package format clean
 
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
+
+# A build folder that `make run` makes holds the game alone, without the tests and the
+# benchmarks, so that it needs only the packages for building and playing; `make build` and
+# `make test` add them, and `make run` then builds only the game there.
 run: deps
-	$(MAKE) build
+	test -f $(BUILD)/CMakeCache.txt || \
+		$(CONFIGURE) -DBUILD_TESTING=OFF -DPELMORA_BUILD_BENCHMARKS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target pelmora pelmora_data
 	cd $(BUILD) && ./pelmora
 
 # Three tests to a core: most of the end-to-end tests wait on the game's timers and their X
 # servers, and every test holds on a machine that busy (`make test-under-load`).
 TEST_JOBS ?= $(shell expr 3 \* $(JOBS))
 
-test: deps
+test: test-deps
 	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 deps:
 	sh tools/install-deps.sh
 
+test-deps:
+	sh tools/install-deps.sh --test
+
 build:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
+	$(CONFIGURE) -DBUILD_TESTING=ON -DPELMORA_BUILD_BENCHMARKS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The unit tests alone, in seconds: the build with what is installed, then `ctest -L unit`.
@@ -52,7 +64,7 @@ ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug $
 # The unit and real-time tests once more with AddressSanitizer and UndefinedBehaviorSanitizer,
 # the fuzz targets' regression inputs among them. The end-to-end and package tests, which run
 # the program as a whole, are the normal build's (and `make soak` runs this build's monkey).
-asan-test: deps
+asan-test: test-deps
 	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest -L 'unit|realtime' --output-on-failure -j $(JOBS)
@@ -62,7 +74,7 @@ tidy: build
 	sh tools/run-clang-tidy.sh $(BUILD) $(JOBS) src tools tests bench
 
 # The monkey test of the sanitizer build for half an hour instead of a minute.
-soak: deps
+soak: test-deps
 	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target pelmora
 	python3 tests/e2e/monkey.py $(ASAN_BUILD)/pelmora --seconds $(SOAK_SECONDS)
@@ -71,12 +83,12 @@ soak: deps
 # stress-ng: a test that fails by chance shows up here (tools/run-suite-under-load.sh).
 LOAD_RUNS ?= 20
 .PHONY: test-under-load
-test-under-load: deps
+test-under-load: test-deps
 	$(MAKE) build
 	sh tools/run-suite-under-load.sh $(BUILD) $(LOAD_RUNS)
 
 # Every libFuzzer target (clang) for a minute each.
-fuzz: deps
+fuzz: test-deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target pelmora_fuzzers
@@ -90,13 +102,13 @@ DEB_BUILD ?= build-deb
 # The Debian packages, built as Debian builds them (dpkg-buildpackage -b -us -uc, in a copy
 # of this tree under $(DEB_BUILD)/, with the unit tests unless DEB_BUILD_OPTIONS=nocheck)
 # and put beside this Makefile: pelmora_<version>_<arch>.deb and its -dbgsym package.
-package: deps
+package: test-deps
 	sh tools/build-packages.sh $(DEB_BUILD)
 	cp $(DEB_BUILD)/pelmora_*.deb $(DEB_BUILD)/pelmora-dbgsym_*.deb .
 
 # The source package too (.dsc, the upstream and the Debian tarball), in $(DEB_BUILD)/.
 .PHONY: source-package
-source-package: deps
+source-package: test-deps
 	sh tools/build-packages.sh --source $(DEB_BUILD)
 
 format:

@@ -1,26 +1,49 @@
 #!/bin/sh
-# Installs the Debian packages Pelmora needs to build, test and run, and only those
-# that are missing, so a second run costs nothing and never asks for a password twice.
+# Installs the Debian packages Pelmora needs, and only those that are missing, so a second run
+# costs nothing and never asks for a password twice.
+#
+#   sh tools/install-deps.sh          what building and playing needs (`make run`)
+#   sh tools/install-deps.sh --test   that, and what the whole suite, the package build and
+#                                     CI need besides (`make test`, `make package`, .ci/run)
 set -eu
 
-PACKAGES="
-build-essential cmake ninja-build pkg-config ccache
+# The compiler and the build tools, Qt, SDL, the X11 libraries of the windows and the keys,
+# the icon renderer, and a font with Chinese characters, without which no caption can be read.
+BUILD_PACKAGES="
+build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools libgl-dev
-libsdl2-dev pulseaudio pulseaudio-utils
-libgtest-dev libgmock-dev libbenchmark-dev
-clang libclang-rt-dev clang-format
-clang-tidy
+libsdl2-dev
+libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev
+librsvg2-bin gzip
 fonts-noto-cjk
-xvfb xauth imagemagick x11-utils x11-xserver-utils xdotool libxcb1-dev strace acl
-libxkbcommon-dev libxkbcommon-x11-dev libxtst-dev x11-xkb-utils
+"
+
+# The suite's rigs: the test frameworks, the compiler cache, clang with its sanitizers and
+# tools, a sound server, X servers, window managers, input methods, a Wayland compositor, the
+# Debian packaging tools, and stress-ng for the runs under load.
+TEST_PACKAGES="
+ccache
+libgtest-dev libgmock-dev libbenchmark-dev
+clang libclang-rt-dev clang-format clang-tidy
+pulseaudio pulseaudio-utils
+xvfb xauth imagemagick x11-utils x11-xserver-utils xdotool strace acl
+libxtst-dev x11-xkb-utils
 fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 ibus ibus-libpinyin dbus-daemon dbus-bin
 python3
-librsvg2-bin gzip
 openbox desktop-file-utils appstream lintian dpkg-dev file
 sway xwayland wtype grim qt6-wayland util-linux qt6-gtk-platformtheme
-debhelper devscripts autopkgtest diffoscope-minimal faketime locales
+debhelper devscripts autopkgtest diffoscope-minimal faketime locales git
 stress-ng
 "
+
+case "${1:-}" in
+"") PACKAGES=$BUILD_PACKAGES ;;
+--test) PACKAGES="$BUILD_PACKAGES $TEST_PACKAGES" ;;
+*)
+    echo "usage: sh tools/install-deps.sh [--test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=""
 for p in $PACKAGES; do

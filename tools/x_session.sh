@@ -2,6 +2,11 @@
 # helpers to find windows, their focus and their pixels. Needs $work, a scratch folder the
 # caller owns, and adds the processes it starts to $pids, which the caller's exit kills.
 
+# Windows are found by their Chinese titles, which xdotool and the shell match as UTF-8 only
+# in a UTF-8 locale; a user's shell may have none (LANG unset on a fresh system).
+LC_ALL=C.UTF-8
+export LC_ALL
+
 fail() {
     echo "E2E failed: $*" >&2
     # What was on the screen, to tell a slow window manager from a wrong window.

@@ -30,6 +30,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <sys/resource.h>
@@ -93,6 +94,22 @@ QByteArray ReadFile(const QString& name) {
     QFile file(name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// What the runs copy from the build and the checkout, read before the switch to nobody below:
+// nobody may be unable to enter the folders that hold them (a checkout under /root, say).
+const std::map<QString, QByteArray> DataFiles = [] {
+    std::map<QString, QByteArray> files;
+    files[QString::fromLatin1(GameFiles::Help)] =
+        ReadFile(QStringLiteral(PELMORA_DATA_DIR "/") + QString::fromLatin1(GameFiles::Help));
+    for (const char* cue : Cues)
+        files[QString::fromLatin1(cue)] =
+            ReadFile(QStringLiteral(PELMORA_DATA_DIR "/") + QString::fromLatin1(cue));
+    return files;
+}();
+// Found by fuzzing the cue loader: a sample rate of about 6 MHz makes SDL's converter ask for
+// an impossible amount of memory, which the program must survive.
+const QByteArray SixMegahertzWav = ReadFile(QStringLiteral(
+    PELMORA_SOURCE_DIR "/tests/sound/fuzz-regressions/fuzz_cue/rate-six-megahertz.wav"));
 
 QByteArray RankedTable() {
     QByteArray table;
@@ -177,15 +194,11 @@ const FaultRun Runs[] = {
      },
      {},
      {}},
-    // Found by fuzzing the cue loader: a sample rate of about 6 MHz makes SDL's converter ask
-    // for an impossible amount of memory, which the program must survive.
     {"WavsWithASixMegahertzRate",
      [] {
-         const QByteArray wav = ReadFile(QStringLiteral(
-             PELMORA_SOURCE_DIR "/tests/sound/fuzz-regressions/fuzz_cue/rate-six-megahertz.wav"));
-         ASSERT_FALSE(wav.isEmpty());
+         ASSERT_FALSE(SixMegahertzWav.isEmpty());
          for (const char* cue : Cues)
-             WriteFile(cue, wav);
+             WriteFile(cue, SixMegahertzWav);
      },
      {},
      {}},
@@ -213,13 +226,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_oldDir = QDir::currentPath();
-        QStringList names{QString::fromLatin1(GameFiles::Help)};
-        for (const char* cue : Cues)
-            names.append(QString::fromLatin1(cue));
-        for (const QString& name : names)
-            ASSERT_TRUE(
-                QFile::copy(QStringLiteral(PELMORA_DATA_DIR "/") + name, m_dir.filePath(name)))
-                << name.toStdString();
+        for (const auto& [name, bytes] : DataFiles) {
+            ASSERT_FALSE(bytes.isEmpty()) << name.toStdString() << " could not be read";
+            WriteFile(m_dir.filePath(name), bytes);
+        }
         ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
     }
     void TearDown() override {

@@ -101,7 +101,9 @@ class Monkey:
                 raise Failure("Xvfb did not start")
             number += chunk
         os.close(read)
-        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+        # Windows are found by their Chinese titles, which xdotool reads as UTF-8 only in a
+        # UTF-8 locale; a user's shell may have none (LANG unset on a fresh system).
+        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip(), LC_ALL="C.UTF-8")
         # A home, settings, cache and runtime folder of its own, as tools/x_session.sh gives
         # the shell tests, so that the tests beside it share none of them.
         for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"),

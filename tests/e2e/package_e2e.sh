@@ -97,8 +97,10 @@ apt-get install --simulate --quiet "$deb" >"$work/apt" 2>&1 ||
 admin=$work/dpkg
 mkdir -p "$admin/info" "$admin/updates" "$work/root"
 touch "$admin/status" "$admin/available"
+# dpkg looks for ldconfig and start-stop-daemon on the PATH, which for a plain user holds no
+# sbin folder.
 in_root() {
-    dpkg --force-not-root --force-depends --instdir="$work/root" --admindir="$admin" \
+    env PATH="/usr/local/sbin:/usr/sbin:/sbin:$PATH" dpkg --force-not-root --force-depends --instdir="$work/root" --admindir="$admin" \
         --log=/dev/null "$@"
 }
 in_root --install "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg --install failed"; }

@@ -1,5 +1,7 @@
 #include "ui/ranking/LockWaitBox.h"
 
+#include "windowing/GameWindow.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -15,6 +17,8 @@ constexpr int RetryMs = 20;
 
 LockWait LockWaitBox(QWidget* parent, LockWaitFor what) {
     return [parent = QPointer<QWidget>(parent), what](const std::function<bool()>& tryAgain) {
+        // The player's keys wait with the result or the clearing, and so does every game.
+        GameWindow::PauseEveryGame();
         QEventLoop loop;
         bool taken = false;
         QTimer retry;

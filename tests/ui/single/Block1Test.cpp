@@ -2,25 +2,35 @@
 #include "core/Palette.h"
 #include "engine/BlockDrawing.h"
 #include "engine/ItemTable.h"
+#include "files/RecordFile.h"
+#include "scores/HighScores.h"
 #include "settings/ModBlock.h"
 #include "support/ScriptedRandom.h"
 #include "support/Windows.h"
 #include "support/WorkingDirectory.h"
+#include "ui/ranking/LockWaitBox.h"
 #include "windowing/SurfaceWidget.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
 
 namespace {
 
@@ -274,6 +284,97 @@ TEST_F(SingleWindow, GameOverWithPointsAsksForTheNameAndEntersIt) {
     EXPECT_EQ(QFileInfo(QStringLiteral("record.sav")).size(), 250);
     EXPECT_NE(RankingWindow(), nullptr);
     EXPECT_FALSE(Timer1().Enabled());
+}
+
+// Where a game stands: its item, its points and whether it runs.
+struct GameSeen {
+    int itemX, itemY, score;
+    bool running;
+    bool operator==(const GameSeen&) const = default;
+};
+void PrintTo(const GameSeen& seen, std::ostream* os) {
+    *os << "item at " << seen.itemX << "," << seen.itemY << ", " << seen.score << " points"
+        << (seen.running ? ", running" : ", stopped");
+}
+
+// A box over a running game stops the game before it shows: the game would otherwise fall on
+// beneath it, unplayed, into a game over whose name prompt opens under the box. The game
+// runs at its fastest over a high stack with points to enter, so that running, it would end
+// within a fraction of the second that each box stays open.
+TEST_F(SingleWindow, NoGameRunsUnderABox) {
+    struct Case {
+        const char* what;
+        bool lockHeld; // the clear waits for another program's lock; else its question
+    };
+    for (const Case c : {Case{.what = "the clear's question", .lockHeld = false},
+                         Case{.what = "the wait for the lock", .lockHeld = true}}) {
+        SCOPED_TRACE(c.what);
+        ModBlock::Speed = 9;
+        Action("start")->trigger();
+        Playfield& field = window->Game().Field();
+        for (int row = 8; row <= 20; ++row)
+            for (int column = 1; column <= 10; ++column)
+                field.SetBoardData(row, column, column == 3 ? 0 : 1);
+        field.Score = 100;
+        field.LineCount = 1;
+
+        // What the game shows while the box is open, when it shows and a second later.
+        const auto now = [&] {
+            return GameSeen{field.ItemX, field.ItemY, field.Score, Timer1().Enabled()};
+        };
+        std::optional<GameSeen> atShow, aSecondLater;
+        bool prompted = false;
+        QElapsedTimer open;
+        RecordFile other;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* prompt = qobject_cast<QInputDialog*>(modal)) {
+                prompted = true;
+                prompt->reject();
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box || !box->isVisible())
+                return;
+            if (!atShow) {
+                atShow = now();
+                open.start();
+            } else if (!aSecondLater && open.elapsed() >= 1000) {
+                aSecondLater = now();
+                // The question is answered 否; the other program lets go of the lock.
+                if (c.lockHeld)
+                    other.Close();
+                else
+                    box->button(QMessageBox::No)->click();
+            }
+        });
+        poll.start(10);
+
+        if (c.lockHeld) {
+            ASSERT_TRUE(other.Open(RecordFileName));
+            ASSERT_EQ(other.TryLock(), RecordFile::LockState::Locked);
+            ASSERT_TRUE(Timer1().Enabled());
+            EXPECT_EQ(ClearPhbTable(LockWaitBox(window.get(), LockWaitFor::Clear)),
+                      FileError::None);
+        } else {
+            // The ranking command stops the game, and ← takes it up again.
+            Action("GamePhb")->trigger();
+            QWidget* ranking = RankingWindow();
+            ASSERT_NE(ranking, nullptr);
+            QTest::keyClick(window->GameArea(), Qt::Key_Left);
+            ASSERT_TRUE(Timer1().Enabled());
+            ranking->findChild<QPushButton*>(QStringLiteral("CmdClear"))->click();
+        }
+        ASSERT_TRUE(atShow) << "no box showed";
+        ASSERT_TRUE(aSecondLater) << "the box closed early";
+        EXPECT_FALSE(atShow->running);
+        EXPECT_EQ(*aSecondLater, *atShow);
+        EXPECT_FALSE(prompted) << "a name prompt opened under the box";
+        EXPECT_FALSE(Timer1().Enabled());
+        if (QWidget* ranking = RankingWindow())
+            ranking->close();
+    }
 }
 
 } // namespace
