@@ -92,6 +92,28 @@ QtOptionsTaken TakeQtOptions(const QStringList& arguments) {
     return taken;
 }
 
+// The keys, as the manual page lists them, after Qt's list of the options.
+const char* const KeysText = R"(
+Keys, one player:
+  Left, Right               Shift the falling item.
+  Space                     Turn it a quarter turn clockwise.
+  Down                      Held down, the item falls fast; released, the speed
+                            returns.
+
+Keys, two players:
+  V, N, Q, B                Player 1: left, right, turn, fast drop.
+  Left, Right, Enter, Down  Player 2: left, right, turn, fast drop.
+
+Menu keys:
+  F5                        Start a new game.
+  F7                        Options.
+  F8                        Pause; shifting or turning the item resumes the game.
+  F12                       Exit.
+  F1                        Help.
+A running game also pauses so when another program takes the focus, the window is
+minimised, the screen is locked or a box opens over the game.
+)";
+
 } // namespace
 
 CommandLineAnswer AnswerCommandLine(const QStringList& arguments, const QString& version) {
@@ -133,7 +155,10 @@ CommandLineAnswer AnswerCommandLine(const QStringList& arguments, const QString&
         // exist yet; the rest (description and options) is Qt's.
         QString text = parser.helpText();
         text.remove(0, text.indexOf(QLatin1Char('\n')) + 1);
-        return {0, QStringLiteral("Usage: %1 [options]\n").arg(program) + text, {}};
+        return {0,
+                QStringLiteral("Usage: %1 [options]\n").arg(program) + text +
+                    QString::fromUtf8(KeysText),
+                {}};
     }
     if (parser.isSet(versionOption))
         return {0, QStringLiteral("%1 %2\n").arg(program, version), {}};

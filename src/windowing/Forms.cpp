@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleOptionGroupBox>
 
 Qt::WindowFlags CloseBoxWindowFlags() {
@@ -17,6 +18,10 @@ Qt::WindowFlags FixedWindowFlags() {
 }
 
 void SetUpFixedWindow(QWidget& window) {
+    // Enter presses the focused button, as Space does and as in every dialog of the desktop;
+    // Qt does so by itself only in a dialog, which the forms are not.
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        button->setAutoDefault(true);
     UseGamePalette(window);
     window.setAttribute(Qt::WA_DeleteOnClose);
     window.setFixedSize(window.size());

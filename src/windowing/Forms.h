@@ -14,8 +14,8 @@ Qt::WindowFlags CloseBoxWindowFlags();
 // The same for a window of one fixed size: the forms beside the two game windows.
 Qt::WindowFlags FixedWindowFlags();
 
-// Gives a form the game's colours, fixes it at the size its form file gives, destroys it when
-// it is closed and centres it on the screen.
+// Gives a form the game's colours, fixes it at the size its form file gives, lets Enter press
+// its focused button, destroys it when it is closed and centres it on the screen.
 void SetUpFixedWindow(QWidget& window);
 
 // Draws the captions of a form's frames (its group boxes) on the frame line, breaking the

@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -155,6 +158,41 @@ TEST(AppCommandLineQt, HelpSaysThatQtsOptionsGoToQt) {
         {QStringLiteral("pelmora"), QStringLiteral("--help")}, QStringLiteral("1"));
     EXPECT_TRUE(answer.Out.contains(QStringLiteral("-platform"))) << answer.Out.toStdString();
     EXPECT_TRUE(answer.Out.contains(QStringLiteral("XWayland"))) << answer.Out.toStdString();
+}
+
+// --help lists every key the manual page lists, with what it does: the entries of the page's
+// KEYS section, each its keys and its text.
+TEST(AppCommandLineKeys, HelpListsTheKeysOfTheManualPage) {
+    QFile page(QStringLiteral(PELMORA_SOURCE_DIR "/dist/pelmora.6"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(page.readAll()).split(QLatin1Char('\n'));
+    const QString help = AnswerCommandLine({QStringLiteral("pelmora"), QStringLiteral("--help")},
+                                           QStringLiteral("1"))
+                             .Out.simplified();
+    // A line of the page as it reads: ".BR Left \", \" Right" is "Left, Right", its words
+    // and quoted parts put together.
+    const auto asRead = [](const QString& line) {
+        QString text;
+        static const QRegularExpression part(QStringLiteral("\"([^\"]*)\"|(\\S+)"));
+        for (const QRegularExpressionMatch& m : part.globalMatch(line.section(' ', 1)))
+            text += m.captured(1) + m.captured(2);
+        return text;
+    };
+    int entries = 0;
+    bool inKeys = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(QLatin1String(".SH")))
+            inKeys = lines[i] == QLatin1String(".SH KEYS");
+        if (!inKeys || lines[i] != QLatin1String(".TP") || i + 1 >= lines.size())
+            continue;
+        QString entry = asRead(lines[i + 1]);
+        for (qsizetype j = i + 2; j < lines.size() && !lines[j].startsWith(QLatin1Char('.')); ++j)
+            entry += QLatin1Char(' ') + lines[j];
+        EXPECT_TRUE(help.contains(entry.simplified())) << entry.toStdString();
+        ++entries;
+    }
+    EXPECT_EQ(entries, 10) << "the manual page's KEYS section changed";
+    EXPECT_TRUE(help.contains(QStringLiteral("when another program takes the focus")));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "windowing/Forms.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -17,6 +20,29 @@ public:
         SetUpFixedWindow(*this);
     }
 };
+
+// Enter, on either side of the keyboard, presses the focused button of a form as Space does,
+// and only that one.
+TEST(WindowingForms, EnterPressesTheFocusedButton) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QWidget form(nullptr, FixedWindowFlags());
+        auto* first = new QPushButton(QStringLiteral("确定"), &form);
+        auto* second = new QPushButton(QStringLiteral("清除"), &form);
+        second->move(0, 40);
+        form.resize(120, 80);
+        SetUpFixedWindow(form);
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        int firstClicks = 0, secondClicks = 0;
+        QObject::connect(first, &QPushButton::clicked, [&] { ++firstClicks; });
+        QObject::connect(second, &QPushButton::clicked, [&] { ++secondClicks; });
+        form.show();
+        second->setFocus();
+        QTest::keyClick(second, key);
+        EXPECT_EQ(secondClicks, 1);
+        EXPECT_EQ(firstClicks, 0);
+    }
+}
 
 TEST(WindowingForms, ShowOrRaiseMakesAFormOnlyWhenNoneIsOpen) {
     struct Case {

@@ -216,6 +216,26 @@ TEST_F(ScoresFrmPhb, ClearWritesFiveBlankPlacesOnlyWhenThePlayerSaysYes) {
         EXPECT_EQ(Row(window, i), row);
 }
 
+// Enter presses the focused button, as Space does: 清 除 asks its question, 确定 closes.
+TEST_F(ScoresFrmPhb, EnterPressesTheFocusedButton) {
+    QPointer<QWidget> window = ShowFrmPhb();
+    auto* clear = window->findChild<QPushButton*>(QStringLiteral("CmdClear"));
+    auto* ok = window->findChild<QPushButton*>(QStringLiteral("CmdOK"));
+    QString question;
+    WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        question = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    clear->setFocus();
+    QTest::keyClick(clear, Qt::Key_Return);
+    EXPECT_EQ(question, ClearQuestionText());
+    ASSERT_TRUE(window && window->isVisible());
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Enter);
+    EXPECT_TRUE(window.isNull() || !window->isVisible()) << "确定 did not close the window";
+}
+
 TEST_F(ScoresFrmPhb, FailedClearSaysSoAndShowsWhatIsStored) {
     // A device that takes no bytes: the rows must not pretend the table was cleared.
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), QStringLiteral("record.sav")));
