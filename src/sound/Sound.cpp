@@ -33,9 +33,10 @@ constexpr milliseconds StaleRequest(1000);
 // A device that has played and whose callback has not run for this long has stopped
 // (server gone, device unplugged, or stuck); it runs every buffer, 11.6 ms, while it works.
 constexpr milliseconds SilentDevice(200);
-// A freshly opened device fills its first buffers at once and then may wait this long for
-// the server or the card to start taking them: a suspended sink, a card or a headset
-// waking up takes a second or more. Only a device that never starts counts as lost.
+// A freshly opened device may wait this long for the server or the card to start taking
+// its buffers, before its first or after it: an idle PulseAudio sink takes up to two
+// seconds, and a card or a headset waking up a second or more. The cue waits with it and
+// plays late but whole; only a device that never starts counts as lost.
 constexpr milliseconds StartingDevice(3000);
 // While the worker is inside an SDL call for this long, the device is taken as stuck and
 // a synchronous cue does not wait for it.
@@ -105,7 +106,6 @@ struct SdlSoundPlayer::Shared {
         };
         quint64 id = 0;
         Phase phase = Phase::Refused;
-        TimePoint calledAt{};
         TimePoint endsAt{};
 
         bool Pending() const { return phase == Phase::Waiting || phase == Phase::Taken; }
@@ -206,8 +206,8 @@ struct SdlSoundPlayer::Shared {
     }
 
     // A new call takes the place of the latest, which stops sounding at once.
-    quint64 NewCall(TimePoint calledAt) {
-        call = Call{call.id + 1, Phase::Refused, calledAt, {}};
+    quint64 NewCall() {
+        call = Call{call.id + 1, Phase::Refused, {}};
         requests.play.reset();
         mixer = Mixer{};
         return call.id;
@@ -259,13 +259,6 @@ struct SdlSoundPlayer::Shared {
             clock.Wake(workerWake);
         }
         device.lost = lost;
-        if (mixer.cue != nullptr && mixer.position == 0 && now - call.calledAt > StaleRequest) {
-            // The device took so long to ask for the cue's first samples that it would be
-            // heard too late.
-            mixer = Mixer{};
-            call.phase = Phase::Refused;
-            clock.Wake(callerWake);
-        }
         size_t written = 0;
         if (mixer.cue != nullptr && !device.lost) {
             const std::vector<Uint8>& samples = mixer.cue->samples;
@@ -283,6 +276,8 @@ struct SdlSoundPlayer::Shared {
                 call.endsAt =
                     now + device.outputDelay +
                     std::chrono::microseconds(frames * 1000000 / std::max(device.format.freq, 1));
+                // A device slow to start plays the cue late: its quiet spell begins at the end.
+                device.closeAt = std::max(device.closeAt, call.endsAt + milliseconds(closeDelayMs));
                 mixer = Mixer{};
                 clock.Wake(callerWake);
             }
@@ -391,12 +386,15 @@ private:
             return;
         }
         const CuePtr cue = Load(request.path);
-        std::lock_guard guard(m_s->lock);
-        // Opening the device or reading the file may itself have hung past the bound.
-        if (cue == nullptr || stale())
-            m_s->Refuse(request.id);
-        else if (m_s->call.id == request.id)
-            m_s->Start(cue, m_s->clock.Now());
+        {
+            std::lock_guard guard(m_s->lock);
+            // Opening the device or reading the file may itself have hung past the bound.
+            if (cue == nullptr || stale())
+                m_s->Refuse(request.id);
+            else if (m_s->call.id == request.id)
+                m_s->Start(cue, m_s->clock.Now());
+        }
+        StartDevice();
     }
 
     void PrepareDevice(const QStringList& paths) {
@@ -404,6 +402,7 @@ private:
             return;
         for (const QString& path : paths)
             Load(path);
+        StartDevice();
     }
 
     // The device open and playing, reopened when it has stopped.
@@ -477,8 +476,19 @@ private:
             device.lastLost = false;
             device.closeAt = now + milliseconds(m_s->closeDelayMs);
         }
-        m_sdl->PauseAudioDevice(m_id, 0);
+        m_paused = true;
         return true;
+    }
+
+    // A device opens paused, and runs once the cue it was opened for is in the mixer: its
+    // first buffer then holds the cue's first samples, which a server that is slow to start
+    // takes at once and plays when it starts, rather than silence and the cue a second later.
+    void StartDevice() {
+        if (m_id == 0 || !m_paused)
+            return;
+        const BusySpell busy(*m_s);
+        m_sdl->PauseAudioDevice(m_id, 0);
+        m_paused = false;
     }
 
     void Close() {
@@ -490,6 +500,7 @@ private:
         const BusySpell busy(*m_s);
         m_sdl->CloseAudioDevice(m_id);
         m_id = 0;
+        m_paused = false;
         m_sdl->QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -534,6 +545,7 @@ private:
     std::shared_ptr<Shared> m_s;
     const SdlApi* m_sdl = nullptr;
     SDL_AudioDeviceID m_id = 0;
+    bool m_paused = false;
 };
 } // namespace
 
@@ -630,7 +642,7 @@ void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
 
     std::unique_lock guard(s.lock);
     // One sound at a time: a new call stops the one playing, even one that cannot play.
-    const quint64 id = s.NewCall(calledAt);
+    const quint64 id = s.NewCall();
     if (!isFile || s.RetryBlocked(calledAt))
         return;
     const CuePtr ready = s.Ready(path);

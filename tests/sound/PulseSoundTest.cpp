@@ -119,8 +119,8 @@ TEST_F(PulseSoundAlone, EachCueAfterAQuietSpellIsPlayedWhole) {
         fates += " " + std::to_string(int(ms));
         if (std::abs(ms - 200) < 1)
             ++whole;
-        // The quiet spell: the device closes three seconds after the cue.
-        std::this_thread::sleep_until(called + std::chrono::seconds(4));
+        // The quiet spell: the device closes three seconds after the cue's end.
+        std::this_thread::sleep_for(std::chrono::seconds(4));
         EXPECT_FALSE(player.IsDeviceOpen()) << "cue " << i << ": open after a quiet spell";
     }
     EXPECT_EQ(whole, 5) << fates << "\n" << m_server.Log();

@@ -27,7 +27,6 @@ constexpr double BufferMs = 512 * 1000.0 / 44100;
 constexpr double SilentDeviceMs = 200;
 constexpr double StuckWorkerMs = 500;
 constexpr double StartingDeviceMs = 3000;
-constexpr double StaleRequestMs = 1000;
 constexpr double ShutdownWaitMs = 1000;
 
 // A file of one steady level, in the device's own format unless told, so that every sample
@@ -315,28 +314,33 @@ TEST_F(SoundPlayerFake, AHungServerNeverHoldsTheGame) {
 }
 
 TEST_F(SoundPlayerFake, ADeviceSlowToStartPlaysTheCueWholeAndOnlyOneThatPlayedAndStopsIsLost) {
-    // A fresh device takes its first buffer at once; the server may then take a second or
-    // more to start taking the next (a suspended sink or a card waking up). A synchronous
-    // cue waits for its last sample, at most for the hold limit.
+    // A fresh device may wait a second or more for the server to start (an idle sink, a
+    // card waking up): before its first buffer, or after taking the first. The cue plays
+    // late but whole; a synchronous one waits for its last sample, at most for the hold
+    // limit.
     const struct {
         SoundMode mode;
+        bool firstBufferTaken; // the stall begins after the device's first buffer
         int stallMs;
         double heldMs; // how long a synchronous call holds its caller
-    } rounds[] = {{SoundMode::Async, 1300, 0},
-                  {SoundMode::Sync, 1300, 1300 + 300},
-                  {SoundMode::Sync, 2500, SdlSoundPlayer::MaxSyncHoldMs}};
+    } rounds[] = {{SoundMode::Async, true, 1300, 0},
+                  {SoundMode::Async, false, 2500, 0},
+                  {SoundMode::Sync, true, 1300, 1300 + 300},
+                  {SoundMode::Sync, true, 2500, SdlSoundPlayer::MaxSyncHoldMs}};
     for (const auto& round : rounds) {
-        SCOPED_TRACE(std::to_string(round.stallMs) + " ms stall, " +
+        SCOPED_TRACE(std::to_string(round.stallMs) + " ms stall" +
+                     (round.firstBufferTaken ? " after the first buffer, " : ", ") +
                      (round.mode == SoundMode::Sync ? "sync" : "async"));
         RestartPlayer();
         m_player->SetCloseDelay(100);
         const int opens = m_fake.Opens();
         const auto taken = m_player->CueSoundTaken();
         const TimePoint called = m_fake.Now();
+        m_fake.Freeze(!round.firstBufferTaken);
         const auto call = round.mode == SoundMode::Sync ? PlaySync("a.wav") : nullptr;
         if (round.mode == SoundMode::Async)
             m_player->Play("a.wav", SoundMode::Async);
-        m_fake.Advance(milliseconds(1)); // the first buffer
+        m_fake.Advance(milliseconds(1));
         m_fake.Freeze(true);
         m_fake.Advance(milliseconds(round.stallMs));
         EXPECT_TRUE(m_fake.DeviceOpen()) << "a device that has not yet played is not lost";
@@ -376,37 +380,31 @@ TEST_F(SoundPlayerFake, ADeviceSlowToStartPlaysTheCueWholeAndOnlyOneThatPlayedAn
     EXPECT_LE(FakeSdl::Ms(frozenAt, sounds[0].end), 2 * BufferMs);
 }
 
-TEST_F(SoundPlayerFake, ADeviceThatNeverStartsIsLostAndACueItTakesUpTooLateIsDropped) {
-    // The device takes its first buffer and no other: after a while it counts as lost, and
-    // the next cue opens another.
-    m_player->Prepare({"a.wav", "b.wav"});
-    m_fake.Advance(milliseconds(1));
-    m_fake.Freeze(true);
-    const TimePoint frozen = m_fake.Now();
-    m_fake.Advance(milliseconds(int(StartingDeviceMs) - 10));
-    EXPECT_TRUE(m_fake.DeviceOpen());
-    m_fake.Advance(milliseconds(20));
-    EXPECT_FALSE(m_fake.DeviceOpen()) << "lost " << FakeSdl::Ms(frozen, m_fake.Now());
-    m_fake.Freeze(false);
-
-    // On the next device, a cue that the device asks for more than a second after its call
-    // is not played late; one in time is.
-    m_player->Prepare({"a.wav", "b.wav"});
-    m_fake.Advance(milliseconds(1));
-    EXPECT_EQ(m_fake.Opens(), 2);
-    m_fake.Freeze(true);
+TEST_F(SoundPlayerFake, ADeviceThatNeverStartsIsLostAndTheNextCueOpensAnother) {
+    // The device takes its first buffer and no other: after a while it counts as lost, the
+    // cue waiting on it ends, and the next cue opens another device and plays on it.
     const TimePoint called = m_fake.Now();
     m_player->Play("a.wav", SoundMode::Async);
-    m_fake.Advance(milliseconds(int(StaleRequestMs) + 100));
-    m_fake.Freeze(false);
     m_fake.Advance(milliseconds(1));
+    m_fake.Freeze(true);
+    m_fake.Advance(milliseconds(int(StartingDeviceMs) - 10));
+    EXPECT_TRUE(m_fake.DeviceOpen());
+    EXPECT_TRUE(m_player->IsPlaying());
+    m_fake.Advance(milliseconds(20));
+    EXPECT_FALSE(m_fake.DeviceOpen());
     EXPECT_FALSE(m_player->IsPlaying());
+    m_fake.Freeze(false);
+    const TimePoint again = m_fake.Now();
     m_player->Play("b.wav", SoundMode::Async);
     m_fake.Advance(milliseconds(300));
+    EXPECT_EQ(m_fake.Opens(), 2);
     const auto sounds = HeardSince(called);
-    ASSERT_EQ(sounds.size(), 1u) << Describe(sounds, called);
-    EXPECT_EQ(sounds[0].level, LevelB);
-    EXPECT_EQ(m_player->CueSoundTaken(), milliseconds(100));
+    ASSERT_EQ(sounds.size(), 2u) << Describe(sounds, called);
+    EXPECT_EQ(sounds[0].level, LevelA);
+    EXPECT_LE(sounds[0].Ms(), BufferMs + 0.01) << "only the first buffer";
+    EXPECT_EQ(sounds[1].level, LevelB);
+    EXPECT_NEAR(sounds[1].Ms(), 100, 0.1);
+    EXPECT_LE(FakeSdl::Ms(again, sounds[1].begin), 2 * BufferMs);
 }
 
 TEST_F(SoundPlayerFake, AWorkerStuckInTheSoundSystemHoldsASynchronousCueAtMostHalfASecond) {
