@@ -27,7 +27,7 @@ libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-dev clang-format clang-tidy
 pulseaudio pulseaudio-utils
 xvfb xauth imagemagick x11-utils x11-xserver-utils xdotool strace acl
-libxtst-dev x11-xkb-utils
+libxtst-dev libxrandr-dev x11-xkb-utils
 fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 ibus ibus-libpinyin dbus-daemon dbus-bin
 python3
 openbox desktop-file-utils appstream lintian dpkg-dev file

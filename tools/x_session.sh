@@ -36,12 +36,13 @@ private_home() {
         chmod 700 "$XDG_RUNTIME_DIR" || fail "cannot make the private folders in $work"
 }
 
-# A display of our own, without a window manager: Xvfb picks a free number and writes it to
-# the pipe, so tests that run side by side never race for one. Waits up to ten seconds, for
-# a machine busy with other tests.
+# A display of our own, without a window manager, 1024 x 768 unless XVFB_SCREEN says otherwise
+# (as WIDTHxHEIGHTxDEPTH): Xvfb picks a free number and writes it to the pipe, so tests that
+# run side by side never race for one. Waits up to ten seconds, for a machine busy with other
+# tests.
 start_xvfb() {
     private_home
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     pids="$xvfb_pid ${pids:-}"
     for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
@@ -51,9 +52,14 @@ start_xvfb() {
 }
 
 # The same with a window manager, once it announces itself: openbox, or the one named in
-# PELMORA_WM (for example xfwm4).
+# PELMORA_WM (for example xfwm4). start_window_manager alone starts it on a display that
+# start_xvfb has opened.
 start_display() {
     start_xvfb
+    start_window_manager
+}
+
+start_window_manager() {
     # Under load the window manager now and then fails to open a display that Xvfb has just
     # announced; it is started again then, up to three times, once the display answers.
     for _ in 1 2 3; do

@@ -3,15 +3,17 @@
 #include "core/Palette.h"
 
 void DrawBlock(Surface& surface, const CellBox& box, Rgb fill) {
-    surface.OutlineRect(box.X1, box.Y1, box.X2, box.Y2, Black);
-    surface.OutlineRect(box.X1 + 1, box.Y1 + 1, box.X2 - 1, box.Y2 - 1, PaletteColor(8));
-    surface.OutlineRect(box.X1 + 2, box.Y1 + 2, box.X2 - 2, box.Y2 - 2, PaletteColor(7));
-    surface.FillRect(box.X1 + 3, box.Y1 + 3, box.X2 - 3, box.Y2 - 3, fill);
+    // Each ring is drawn as the box shrunk by whole rings, not by pixels, so that a surface
+    // at a finer resolution keeps the four sides of every ring one width.
+    surface.OutlineInside(box.X1, box.Y1, box.X2, box.Y2, 0, Black);
+    surface.OutlineInside(box.X1, box.Y1, box.X2, box.Y2, 1, PaletteColor(8));
+    surface.OutlineInside(box.X1, box.Y1, box.X2, box.Y2, 2, PaletteColor(7));
+    surface.FillInside(box.X1, box.Y1, box.X2, box.Y2, 3, fill);
 }
 
 void EraseCell(Surface& surface, const CellBox& box) {
-    surface.OutlineRect(box.X1, box.Y1, box.X2, box.Y2, White);
-    surface.FillRect(box.X1 + 1, box.Y1 + 1, box.X2 - 1, box.Y2 - 1, White);
+    surface.OutlineInside(box.X1, box.Y1, box.X2, box.Y2, 0, White);
+    surface.FillInside(box.X1, box.Y1, box.X2, box.Y2, 1, White);
 }
 
 void PaintEmptyCell(Surface& surface, const CellBox& box) {

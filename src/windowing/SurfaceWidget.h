@@ -4,8 +4,9 @@
 
 #include <QWidget>
 
-// A drawing surface on screen: keeps its image, repaints only what changed, can hold the
-// keyboard focus and scales with nearest-neighbour on high-DPI screens.
+// A drawing surface on screen: keeps its image, repaints only what changed and can hold the
+// keyboard focus. Its image is drawn at the device pixel ratio of the screen it is on, so a
+// scaled screen shows it as crisply as an unscaled one, one image pixel to a screen pixel.
 class SurfaceWidget : public QWidget, public ImageSurface {
     Q_OBJECT
 public:
@@ -13,10 +14,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void Changed(const QRect& rect) override;
+    void Changed(const QRect& deviceRect) override;
 
 private:
     void FlushChanges();
 
-    QRect m_changed; // what was drawn since the last hand-over to Qt
+    QRect m_changed; // the device pixels drawn since the last hand-over to Qt
 };

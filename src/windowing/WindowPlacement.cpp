@@ -3,6 +3,7 @@
 #include "windowing/X11WindowManager.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
@@ -10,26 +11,71 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <optional>
 #include <vector>
 
 namespace {
 
-// Moves the window so that a frame of the given outer size and margins is centred on the
-// primary screen; the window's own position is that of its client area inside the frame.
-void MoveToCentre(QWidget& window, const QSize& outerSize, const QMargins& frame = {}) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+// The screen a new window opens on: the one of the game's active window, so that a dialog
+// opens over the game; before that the one that holds the pointer, where the player looks
+// when starting the game on a desk of several monitors.
+const QScreen* ScreenForNewWindow() {
+    if (const QWidget* active = QApplication::activeWindow())
+        if (const QScreen* screen = active->screen())
+            return screen;
+    if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+// The position, in a window's own pixels, that lands nearest to a screen pixel. On a scaled
+// screen Qt puts position p at origin + round((p - origin) × scale) of the screen's pixels,
+// so only every scale-th screen pixel can be reached, and the nearer one is taken.
+int NearestPosition(int origin, double target, double scale) {
+    const double offset = target - origin;
+    const auto first = static_cast<int>(std::floor(offset / scale));
+    const auto miss = [&](int p) { return std::abs(std::round(p * scale) - offset); };
+    return origin + (miss(first + 1) < miss(first) ? first + 1 : first);
+}
+
+// Moves the window so that a frame of the given outer size and margins is centred on its
+// screen; the window's own position is that of its client area inside the frame. Sizes and
+// margins are in the window's own pixels, which on a scaled screen may be fractions of them;
+// the centre is found in the screen's pixels, where the window manager draws the frame.
+void MoveToCentre(QWidget& window, QSizeF outerSize, QMarginsF frame = {}) {
+    const QScreen* screen = ScreenForNewWindow();
     if (!screen)
         return;
+    // A scaled screen keeps its top left corner in its own pixels and scales its size.
     const QRect area = screen->geometry();
-    window.move(area.x() + (area.width() - outerSize.width()) / 2 + frame.left(),
-                area.y() + (area.height() - outerSize.height()) / 2 + frame.top());
+    const double scale = screen->devicePixelRatio();
+    const double x =
+        area.x() + (area.width() - outerSize.width()) * scale / 2 + frame.left() * scale;
+    const double y =
+        area.y() + (area.height() - outerSize.height()) * scale / 2 + frame.top() * scale;
+    window.move(NearestPosition(area.x(), x, scale), NearestPosition(area.y(), y, scale));
+}
+
+// The frame in the window's own pixels.
+QMarginsF FrameMargins(const QWidget& window) {
+    const QRect frame = window.frameGeometry(), client = window.geometry();
+    return {double(client.left() - frame.left()), double(client.top() - frame.top()),
+            double(frame.right() - client.right()), double(frame.bottom() - client.bottom())};
+}
+
+bool Near(const QMarginsF& a, const QMarginsF& b) {
+    return std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1 &&
+           std::abs(a.right() - b.right()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
 }
 
 // The outer size a window is centred by before it is first shown can only leave out the
 // frame, which the window manager adds when it maps the window. Just before that first
 // mapping the window manager is asked for the frame, and the window is centred again with
-// it. Without a window manager there is no frame and the first placement stands.
+// it. A window manager that does not answer the question, or answers it with another frame
+// than the one it then draws, gets one more move once the window is mapped and its real
+// frame is known. Without a window manager there is no frame and the first placement stands.
 class FramePlacer : public QObject {
 public:
     explicit FramePlacer(QWidget& window) : QObject(&window), m_window(window) {
@@ -39,18 +85,43 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &m_window && event->type() == QEvent::Show) {
-            // The window has its final size now, and is not mapped yet.
-            if (const std::optional<QMargins> frame = FrameExtentsBeforeMapping(m_window))
-                MoveToCentre(m_window, m_window.size().grownBy(*frame), *frame);
-            m_window.removeEventFilter(this);
-            deleteLater();
+        if (watched != &m_window)
+            return false;
+        if (event->type() == QEvent::Show && !m_shown) {
+            m_shown = true;
+            // The window has its final size now, and is not mapped yet. The window manager
+            // answers in the X server's pixels, which a scaled screen makes finer than the
+            // window's own.
+            if (const std::optional<QMargins> frame = FrameExtentsBeforeMapping(m_window)) {
+                const double scale = m_window.devicePixelRatioF();
+                m_frame = QMarginsF(*frame) / scale;
+                MoveToCentre(m_window, QSizeF(m_window.size()).grownBy(m_frame), m_frame);
+            }
+            // A window manager reparents the window into its frame within moments; one that
+            // has not done so by then is taken to draw no frame.
+            QTimer::singleShot(std::chrono::seconds(3), this, &FramePlacer::Finish);
+        } else if (m_shown && m_window.testAttribute(Qt::WA_Mapped) &&
+                   (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                    event->type() == QEvent::Paint)) {
+            const QMarginsF frame = FrameMargins(m_window);
+            if (frame.isNull())
+                return false;
+            if (!Near(frame, m_frame))
+                MoveToCentre(m_window, QSizeF(m_window.size()).grownBy(frame), frame);
+            Finish();
         }
         return false;
     }
 
 private:
+    void Finish() {
+        m_window.removeEventFilter(this);
+        deleteLater();
+    }
+
     QWidget& m_window;
+    bool m_shown = false;
+    QMarginsF m_frame; // the frame the window was centred with
 };
 
 bool TakesFocus(const QWidget& widget) {
@@ -128,7 +199,7 @@ private:
 } // namespace
 
 void CentreOnScreen(QWidget& window, const QSize& outerSize) {
-    MoveToCentre(window, outerSize);
+    MoveToCentre(window, QSizeF(outerSize));
     if (!window.isVisible() &&
         !window.findChild<FramePlacer*>(QStringLiteral("FramePlacer"), Qt::FindDirectChildrenOnly))
         new FramePlacer(window);

@@ -3,10 +3,11 @@
 class QSize;
 class QWidget;
 
-// Places a window of the given outer size in the middle of the primary screen. The size is
-// the best guess before the window is shown; a window manager adds its frame only when it
-// maps the window, so once the frame is known the window is centred again by its real
-// outer size. Without a window manager the first placement stands.
+// Places a window of the given outer size in the middle of a screen: that of the game's
+// active window, or else the one that holds the pointer. The size is the best guess before
+// the window is shown; a window manager adds its frame only when it maps the window, so once
+// the frame is known the window is centred again by its real outer size. Without a window
+// manager the first placement stands.
 void CentreOnScreen(QWidget& window, const QSize& outerSize);
 
 // Brings an open window to the front: shown, no longer minimised, raised and active.

@@ -321,11 +321,11 @@ TEST_P(AppFaultRun, PlaysToTheRankingWindowAndKeepsTheTable) {
         const rlimit limit{100, 100};
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     }
-    for (int tick = 0; tick < 10 && game.Timer1.Enabled(); ++tick)
+    for (int tick = 0; tick < 10 && block1.Timer1.Enabled(); ++tick)
         game.Tick();
     const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &unlimited);
-    EXPECT_FALSE(game.Timer1.Enabled()) << "the game did not end";
+    EXPECT_FALSE(block1.Timer1.Enabled()) << "the game did not end";
     QWidget* ranking = ShownWindow(QStringLiteral("游戏排行榜"));
     EXPECT_NE(ranking, nullptr) << "the game over did not reach the ranking window";
 

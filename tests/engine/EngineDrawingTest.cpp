@@ -1,9 +1,12 @@
+#include "engine/BlockDrawing.h"
 #include "engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -321,4 +324,131 @@ TEST(EngineDrawing, SampleGameMatchesItsGoldenImage) {
     EXPECT_TRUE(SameImage(rig.game.Image(), ExpectedField(moved, Red, Blue)));
 }
 
+// The rings of the blocks on a surface drawn at a screen's scale, walked from each block's
+// centre out to its four sides along every device row and column through its fill.
+struct RingSurvey {
+    std::set<int> Rings; // the width of every ring met, in device pixels
+    std::set<int> Boxes; // the width and height of every block, border to border
+    std::string Fault;   // the first walk that did not meet fill, the rings and then white
+};
+
+RingSurvey SurveyRings(const QImage& image, double scale, const std::vector<CellBox>& boxes,
+                       Rgb fill) {
+    RingSurvey survey;
+    const auto at = [&](int x, int y) -> Rgb {
+        return x < 0 || y < 0 || x >= image.width() || y >= image.height()
+                   ? White
+                   : image.pixel(x, y) & 0xffffffu;
+    };
+    // From (x, y) in steps of (dx, dy): the fill, then light grey, dark grey and black, then
+    // white. Gives the device pixel where the fill ends; notes the rings.
+    const auto walk = [&](int x, int y, int dx, int dy) {
+        while (at(x, y) == fill)
+            x += dx, y += dy;
+        const int fillEnd = dx ? x - dx : y - dy;
+        for (const Rgb ring : {MakeRgb(192, 192, 192), MakeRgb(128, 128, 128), Black}) {
+            int width = 0;
+            while (at(x, y) == ring)
+                x += dx, y += dy, ++width;
+            survey.Rings.insert(width);
+        }
+        if (at(x, y) != White && survey.Fault.empty())
+            survey.Fault = "walk from the centre ends in colour " + std::to_string(at(x, y)) +
+                           " at device pixel " + std::to_string(x) + "," + std::to_string(y);
+        return std::pair{fillEnd, dx ? x : y};
+    };
+    for (const CellBox& box : boxes) {
+        const auto cx = static_cast<int>(std::floor((box.X1 + 9.5) * scale));
+        const auto cy = static_cast<int>(std::floor((box.Y1 + 9.5) * scale));
+        const auto [fillLeft, outLeft] = walk(cx, cy, -1, 0);
+        const auto [fillRight, outRight] = walk(cx, cy, 1, 0);
+        const auto [fillTop, outTop] = walk(cx, cy, 0, -1);
+        const auto [fillBottom, outBottom] = walk(cx, cy, 0, 1);
+        survey.Boxes.insert(outRight - outLeft - 1);
+        survey.Boxes.insert(outBottom - outTop - 1);
+        // Every row and column through the fill meets its rings at the same place.
+        for (int y = fillTop; y <= fillBottom; ++y)
+            for (const int dx : {-1, 1}) {
+                const auto [end, out] = walk(cx, y, dx, 0);
+                if (end != (dx < 0 ? fillLeft : fillRight) || out != (dx < 0 ? outLeft : outRight))
+                    survey.Fault = "a ragged side in device row " + std::to_string(y);
+            }
+        for (int x = fillLeft; x <= fillRight; ++x)
+            for (const int dy : {-1, 1}) {
+                const auto [end, out] = walk(x, cy, 0, dy);
+                if (end != (dy < 0 ? fillTop : fillBottom) || out != (dy < 0 ? outTop : outBottom))
+                    survey.Fault = "a ragged side in device column " + std::to_string(x);
+            }
+    }
+    return survey;
+}
+
 } // namespace
+
+// On a screen scaled by 1.25, 1.5, 1.75 or 2 every ring of every block, on the field and in
+// both previews, is the same whole number of device pixels on all four sides: no block shows
+// a 2/1/2 ring, as a 1x image scaled up to 1.5x would.
+TEST(EngineDrawing, ScaledSurfacesKeepEveryRingOneWidth) {
+    InitItemTable();
+    Picture full(20, std::string(10, '#'));
+    std::vector<CellBox> fieldBoxes, previewBoxes;
+    for (int row = 1; row <= 20; ++row)
+        for (int column = 1; column <= 10; ++column)
+            fieldBoxes.push_back(FieldCellBox(column, row));
+    for (int row = 1; row <= 4; ++row)
+        for (int column = 4; column <= 7; ++column)
+            previewBoxes.push_back(PreviewCellBox(column, row));
+
+    for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        const int ring = static_cast<int>(std::lround(scale));
+        ScriptedRandom random;
+        ImageSurface game(210, 410, scale), next(111, 111, scale), narrow(101, 111, scale);
+        Playfield field(random, PlayfieldView{&game, &next, [] { return Red; }});
+        field.InitData();
+        SetBoard(field, full);
+        field.DrawFrame();
+        field.DrawBack();
+        for (const CellBox& box : previewBoxes) {
+            DrawBlock(next, box, Red);
+            DrawBlock(narrow, box, Red);
+        }
+        for (const auto& [surface, boxes] :
+             {std::pair{&game, &fieldBoxes}, std::pair{&next, &previewBoxes},
+              std::pair{&narrow, &previewBoxes}}) {
+            EXPECT_EQ(surface->Image().size(),
+                      QSize(static_cast<int>(std::lround(surface->Width() * scale + 0.01)),
+                            static_cast<int>(std::lround(surface->Height() * scale + 0.01))));
+            const RingSurvey survey = SurveyRings(surface->Image(), scale, *boxes, Red);
+            EXPECT_EQ(survey.Fault, "") << "scale " << scale;
+            EXPECT_EQ(survey.Rings, std::set<int>{ring}) << "scale " << scale;
+            // Twenty pixels are a whole number of device pixels at these scales, so every
+            // block is also the same size.
+            EXPECT_EQ(survey.Boxes.size(), 1u) << "scale " << scale;
+        }
+    }
+}
+
+// At 2x a pixel is two by two device pixels, so the game at 2x is its 1x picture doubled.
+TEST(EngineDrawing, DoubledSurfaceIsTheOneTimesPictureDoubled) {
+    InitItemTable();
+    const Picture board = {
+        "..........", "..........", "..........", "..........", "..........",
+        "..........", "..........", "..........", "..........", "..........",
+        "..........", "..........", "..........", "..........", "..........",
+        "#.........", "##.......#", "###.#...##", "####.#.###", "#########.",
+    };
+    ScriptedRandom random;
+    ImageSurface one(210, 410), two(210, 410, 2.0);
+    for (ImageSurface* surface : {&one, &two}) {
+        surface->Clear(Marker);
+        Playfield field(random, PlayfieldView{surface, nullptr, [] { return Red; }});
+        field.InitData();
+        SetBoard(field, board);
+        PlaceItem(field, 2, 1, 3, 10);
+        field.DrawFrame();
+        field.DrawBack();
+        field.ShowItem();
+        field.MoveLeft();
+    }
+    EXPECT_TRUE(SameImage(two.Image(), one.Image().scaled(420, 820)));
+}
