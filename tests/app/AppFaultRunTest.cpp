@@ -213,6 +213,12 @@ const FaultRun Runs[] = {
      {}},
 };
 
+// The leak checker's suppressions, read before the switch to nobody below, who may be unable
+// to read them in the checkout: the checker asks for them at the very end, after every static
+// object is gone, so they are kept in a block that is never freed.
+const QByteArray* const LeakSuppressions =
+    new QByteArray(ReadFile(QStringLiteral(PELMORA_SOURCE_DIR "/tests/lsan.supp")));
+
 // Root writes read-only files: the runs are made as nobody, as a player would be. This runs
 // before main, so that the application and every file are made as nobody too.
 [[maybe_unused]] const bool AsNobody = [] {
@@ -272,6 +278,11 @@ private:
 // the program's own handling of it is what the runs see.
 extern "C" const char* __asan_default_options() {
     return "allocator_may_return_null=1";
+}
+
+// The leak checker's suppressions, read before the switch to nobody (above).
+extern "C" const char* __lsan_default_suppressions() {
+    return LeakSuppressions->constData();
 }
 
 TEST_P(AppFaultRun, PlaysToTheRankingWindowAndKeepsTheTable) {
