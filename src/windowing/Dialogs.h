@@ -14,6 +14,7 @@ void MessageBox(QWidget* parent, const QString& text);
 bool AskYesNo(QWidget* parent, const QString& text);
 
 // A modal text-input box; the prompt may hold CR LF line breaks. Returns the text
-// entered, or "" when cancelled.
+// entered, or "" when cancelled. A screen reader says the spoken note, when there is one,
+// as the description of the box.
 QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
-                 const QString& defaultText);
+                 const QString& defaultText, const QString& spokenNote = {});

@@ -2,8 +2,9 @@
 
 #include "windowing/Dialogs.h"
 
-NamePrompt InputBoxPrompt(QWidget* parent) {
-    return [parent](const QString& prompt, const QString& title, const QString& defaultText) {
-        return InputBox(parent, prompt, title, defaultText);
+NamePrompt InputBoxPrompt(QWidget* parent, const QString& spokenNote) {
+    return [parent, spokenNote](const QString& prompt, const QString& title,
+                                const QString& defaultText) {
+        return InputBox(parent, prompt, title, defaultText, spokenNote);
     };
 }
