@@ -1,6 +1,6 @@
 # Checks the link graph of the game's libraries, as CMake itself computes it: the rules of
-# the game (core, engine) link no Qt at all, and the game cycles (single, duo) link no
-# widget or GUI library, directly or through another library.
+# the game (core, engine, settings) and the game cycles (single, duo) link no Qt at all,
+# directly or through another library; the game cycles own no timer and no window.
 #
 #   cmake -DSOURCE_ROOT=<project> -DWORK=<scratch folder> -P CheckLinks.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -66,8 +66,9 @@ endfunction()
 
 forbid(pelmora_core "^Qt6::")
 forbid(pelmora_engine "^Qt6::")
-forbid(pelmora_single "^Qt6::(Widgets|Gui|OpenGL)|^pelmora_(windowing|ui_.*)$")
-forbid(pelmora_duo "^Qt6::(Widgets|Gui|OpenGL)|^pelmora_(windowing|ui_.*)$")
+forbid(pelmora_settings "^Qt6::")
+forbid(pelmora_single "^Qt6::|^pelmora_(platform|windowing|ui_.*)$")
+forbid(pelmora_duo "^Qt6::|^pelmora_(platform|windowing|ui_.*)$")
 
 if(faults GREATER 0)
     message(FATAL_ERROR "${faults} link(s) break the rule")

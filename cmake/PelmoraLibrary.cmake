@@ -45,12 +45,13 @@ function(pelmora_target_of name result)
     set(${result} ${target} PARENT_SCOPE)
 endfunction()
 
-# pelmora_library(<name> SOURCES <files of this folder>... [USES <libraries>...]
+# pelmora_library(<name> [PLAIN] SOURCES <files of this folder>... [USES <libraries>...]
 #                 [LINKS <other targets>...])
 # Makes the static library of the folder src/<name>, with the libraries it uses spelt as
-# their folders below src/ too.
+# their folders below src/ too. A PLAIN library is plain C++, with nothing for Qt's code
+# generators (which would make it depend on them).
 function(pelmora_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;USES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "PLAIN" "" "SOURCES;USES;LINKS" ${ARGN})
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
     if(NOT folder STREQUAL name)
         message(FATAL_ERROR "The library of src/${folder} is named ${folder}, not ${name}")
@@ -79,4 +80,7 @@ function(pelmora_library name)
     add_library(${target} STATIC ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC ${used} ${ARG_LINKS})
+    if(ARG_PLAIN)
+        set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    endif()
 endfunction()

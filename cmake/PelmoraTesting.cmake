@@ -22,12 +22,19 @@ function(pelmora_check_label label)
     endif()
 endfunction()
 
-# pelmora_discover_tests(TARGET [SERIAL] [LABEL label]): the GoogleTest cases of a test
-# executable as CTest tests, each with the test environment and the label (unit unless told).
+# pelmora_discover_tests(TARGET [SERIAL] [LABEL label] [ENVIRONMENT VAR=value...]): the
+# GoogleTest cases of a test executable as CTest tests, each with the test environment (where
+# ENVIRONMENT names a variable, its value there instead) and the label (unit unless told).
 # SERIAL tests run while no other test runs, for those that keep real time, such as sound on
 # a real server.
 function(pelmora_discover_tests name)
-    cmake_parse_arguments(ARG "SERIAL" "LABEL" "" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "LABEL" "ENVIRONMENT" ${ARGN})
+    set(environment ${PELMORA_TEST_ENV})
+    foreach(setting ${ARG_ENVIRONMENT})
+        string(REGEX REPLACE "=.*" "" variable "${setting}")
+        list(FILTER environment EXCLUDE REGEX "^${variable}=")
+        list(APPEND environment "${setting}")
+    endforeach()
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
     endif()
@@ -44,14 +51,14 @@ function(pelmora_discover_tests name)
         set(serial " RUN_SERIAL TRUE")
     endif()
     file(WRITE ${script} "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT "
-                         "\"${PELMORA_TEST_ENV}\" LABELS ${ARG_LABEL}${serial})\n")
+                         "\"${environment}\" LABELS ${ARG_LABEL}${serial})\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
-# pelmora_add_test(NAME [SERIAL] [LABEL label] SOURCES a.cpp b.cpp LIBS lib...): a test
-# executable with the test helpers, its cases discovered as above.
+# pelmora_add_test(NAME [SERIAL] [LABEL label] [ENVIRONMENT VAR=value...] SOURCES a.cpp b.cpp
+# LIBS lib...): a test executable with the test helpers, its cases discovered as above.
 function(pelmora_add_test name)
-    cmake_parse_arguments(ARG "SERIAL" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "LABEL" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} pelmora_test_support GTest::gtest GTest::gmock)
     # The tests' own code is built without optimisation in every build type: GoogleTest's and
@@ -65,6 +72,9 @@ function(pelmora_add_test name)
     endif()
     if(ARG_LABEL)
         list(APPEND options LABEL ${ARG_LABEL})
+    endif()
+    if(ARG_ENVIRONMENT)
+        list(APPEND options ENVIRONMENT ${ARG_ENVIRONMENT})
     endif()
     pelmora_discover_tests(${name} ${options})
 endfunction()

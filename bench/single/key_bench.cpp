@@ -5,6 +5,7 @@
 #include "app/GameWindows.h"
 #include "core/SoundPlayer.h"
 #include "platform/ClockRandom.h"
+#include "settings/ModBlock.h"
 #include "ui/single/Block1.h"
 #include "windowing/SurfaceWidget.h"
 
@@ -68,7 +69,7 @@ int main(int argc, char* argv[]) {
     GameWindows windows(silence, random);
     Block1& window = windows.SinglePlayerWindow();
     window.show();
-    window.Game().Start();
+    window.Game().Start(ModBlock::Current());
     // The fall would move the item between presses; a stopped timer keeps the item still,
     // and each press restarts it, as in play.
     BareWidget bare;
@@ -79,7 +80,7 @@ int main(int argc, char* argv[]) {
     const int presses = 4000;
     Figures game, base;
     for (int round = 0; round < 3; ++round) {
-        window.Game().Timer1.SetEnabled(false);
+        window.Game().Pause();
         game = Measure(window, *window.GameArea(), presses);
         base = Measure(bare, bare, presses);
     }

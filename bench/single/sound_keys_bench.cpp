@@ -8,6 +8,7 @@
 #include "PaintCounter.h"
 #include "app/GameWindows.h"
 #include "platform/ClockRandom.h"
+#include "settings/ModBlock.h"
 #include "sound/Sound.h"
 #include "support/PulseRig.h"
 #include "ui/single/Block1.h"
@@ -49,7 +50,7 @@ struct Run {
 };
 
 Run PressesAfterACue(Block1& window, SoundPlayer& sound) {
-    window.Game().Start();
+    window.Game().Start(ModBlock::Current());
     QApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the device opens meanwhile
     sound.Play("blockbsl.wav", SoundMode::Async);
@@ -64,7 +65,7 @@ Run PressesAfterACue(Block1& window, SoundPlayer& sound) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         // Back and forth, so the item never rests against a wall; no fall between presses.
-        window.Game().Timer1.SetEnabled(false);
+        window.Game().Pause();
         const Qt::Key key = (i / 2) % 2 == 0 ? Qt::Key_Left : Qt::Key_Right;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         const int paints = counter.Paints;

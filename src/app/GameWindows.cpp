@@ -27,6 +27,13 @@ GameWindows::GameWindows(SoundPlayer& sound, RandomSource& random)
     const auto switchWindows = [this](int playerCount) { SwitchWindows(playerCount); };
     m_block1->SetSwitchWindows(switchWindows);
     m_block2->SetSwitchWindows(switchWindows);
+    // Both games go on with what the options dialog stores, whichever window opened it.
+    const auto settingsStored = [this] {
+        m_block1->Game().SetSettings(ModBlock::Current());
+        m_block2->Game().SetSettings(ModBlock::Current());
+    };
+    m_block1->SetSettingsStored(settingsStored);
+    m_block2->SetSettingsStored(settingsStored);
 }
 
 GameWindows::~GameWindows() = default;

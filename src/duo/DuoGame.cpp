@@ -2,7 +2,6 @@
 
 #include "core/RandomSource.h"
 #include "engine/KeyCodes.h"
-#include "settings/ModBlock.h"
 
 namespace {
 // Every block of the two-player window is pure blue, whatever the colour setting holds.
@@ -29,18 +28,10 @@ int Opponent(int player) {
 }
 } // namespace
 
-QString GameOverText(int player) {
-    return player == 1 ? QStringLiteral("对不起！NO.1, 你己经死了")
-                       : QStringLiteral("对不起！NO.2, 你己经死了");
-}
-
 DuoGame::DuoGame(DuoGameWindow& window, DuoSurfaces player1, DuoSurfaces player2,
-                 RandomSource& random)
-    : Timer1(DesignedInterval), Timer2(DesignedInterval), m_window(window), m_random(random),
-      m_field1(random, ViewOf(player1)), m_field2(random, ViewOf(player2)) {
-    Timer1.OnTick = [this] { Tick(1); };
-    Timer2.OnTick = [this] { Tick(2); };
-}
+                 RandomSource& random, DuoTimers timers)
+    : m_window(window), m_random(random), m_timers(timers), m_field1(random, ViewOf(player1)),
+      m_field2(random, ViewOf(player2)) {}
 
 int DuoGame::BaseInterval() const {
     if (!m_field1.IsSetUp())
@@ -53,7 +44,13 @@ void DuoGame::ShowHsFs(int player) {
     m_window.CountersChanged(player, {.Score = field.Score, .LineCount = field.LineCount});
 }
 
-void DuoGame::Start() {
+void DuoGame::Pause() {
+    m_timers.Timer1.SetEnabled(false);
+    m_timers.Timer2.SetEnabled(false);
+}
+
+void DuoGame::Start(const ModBlock::Settings& settings) {
+    m_settings = settings;
     m_field1.InitData();
     m_field2.InitData();
     m_field1.DrawFrame();
@@ -80,19 +77,18 @@ void DuoGame::Start() {
     m_field2.ShowItem();
     m_field1.ShowNextItem();
     m_field2.ShowNextItem();
-    Timer1.SetInterval(BaseInterval());
-    Timer2.SetInterval(BaseInterval());
-    Timer1.SetEnabled(true);
-    Timer2.SetEnabled(true);
+    m_timers.Timer1.SetInterval(BaseInterval());
+    m_timers.Timer2.SetInterval(BaseInterval());
+    m_timers.Timer1.SetEnabled(true);
+    m_timers.Timer2.SetEnabled(true);
 }
 
 void DuoGame::Tick(int player) {
     const FallHooks hooks{.ClearRows = [this, player] { ClearLine(player); }};
     if (FallTick(Field(player), Timer(player), hooks) == FallResult::GameOver) {
         // The match is over: both timers stay off until a key or a start turns them on.
-        Timer1.SetEnabled(false);
-        Timer2.SetEnabled(false);
-        m_window.ShowMessage(GameOverText(player));
+        Pause();
+        m_window.PlayerLost(player);
     }
 }
 
@@ -100,10 +96,10 @@ void DuoGame::ClearLine(int player) {
     Playfield& field = Field(player);
     field.ClearLine();
     Playfield& opponent = Field(Opponent(player));
-    if (ModBlock::AddLineBasis == ModBlock::StandLine)
-        Attack(field.LineCount, ModBlock::AddLineLines, opponent);
-    else if (ModBlock::AddLineBasis == ModBlock::StandScore)
-        Attack(field.Score, ModBlock::AddLineScore, opponent);
+    if (m_settings.AddLineBasis == ModBlock::StandLine)
+        Attack(field.LineCount, m_settings.AddLineLines, opponent);
+    else if (m_settings.AddLineBasis == ModBlock::StandScore)
+        Attack(field.Score, m_settings.AddLineScore, opponent);
     ShowHsFs(player);
 }
 

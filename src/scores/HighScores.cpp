@@ -6,7 +6,9 @@
 #include <QtEndian>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -149,19 +151,33 @@ int PlaceFor(std::int32_t score, const std::array<RecordFile::Record, PlaceCount
     return 0;
 }
 
-// Takes the lock of the file, waiting while another copy holds it. False when the file is
-// gone, or when the player stopped waiting (Busy).
-bool TakeLock(RecordFile& file, const LockWait& waitForLock) {
+// How often a busy lock is tried again: soon enough that the result is written at once when
+// the other program lets go, rare enough to cost nothing.
+constexpr auto LockRetry = std::chrono::milliseconds(20);
+
+// Takes the lock of the file, waiting while another copy holds it: for as long as it takes
+// without a transaction, or until it is cancelled. False when the file is gone, or when the
+// player stopped waiting (Busy).
+bool TakeLock(RecordFile& file, FileTransaction* transaction) {
     RecordFile::LockState state = file.TryLock();
     if (state != RecordFile::LockState::Busy)
         return state == RecordFile::LockState::Locked;
-    if (!waitForLock)
+    if (!transaction)
         return file.Lock();
-    waitForLock([&] {
+    transaction->SetWaitsForLock(true);
+    while (state == RecordFile::LockState::Busy && !transaction->Cancelled()) {
+        std::this_thread::sleep_for(LockRetry);
         state = file.TryLock();
-        return state != RecordFile::LockState::Busy;
-    });
+    }
+    transaction->SetWaitsForLock(false);
     return state == RecordFile::LockState::Locked;
+}
+
+// Runs body as a transaction through wait, or at once without one; body's transaction can
+// be cancelled only in the first case.
+FileError RunTransaction(const FileTransaction::Body& body, const LockWait& wait) {
+    FileTransaction transaction(body);
+    return wait ? wait(transaction) : transaction.Run();
 }
 
 bool ReadPlaces(RecordFile& file, std::array<RecordFile::Record, PlaceCount>& places) {
@@ -205,27 +221,39 @@ FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePromp
 
     // The entry itself is one transaction on the table as it is now, so that a result that
     // another copy saved while the box was open keeps its place.
-    if (!file.Open(RecordFileName) || !TakeLock(file, waitForLock) || !ReadPlaces(file, places))
-        return file.Error();
-    const int place = PlaceFor(score, places);
-    if (place == 0)
-        return FileError::None; // others have since pushed the result out of the table
-    // The new place and the lower places moved down by one, each keeping its bytes.
-    std::vector<RecordFile::Record> changed{EncodePhbRecord(entry)};
-    for (int j = place; j < PlaceCount; ++j)
-        changed.push_back(places[j - 1]);
-    if (!file.WriteRecords(place, changed))
-        return file.Error();
-    return FileError::None;
+    const bool mayWait = bool(waitForLock);
+    return RunTransaction(
+        [&entry, score, mayWait](FileTransaction& transaction) {
+            RecordFile file;
+            std::array<RecordFile::Record, PlaceCount> places;
+            if (!file.Open(RecordFileName) || !TakeLock(file, mayWait ? &transaction : nullptr) ||
+                !ReadPlaces(file, places))
+                return file.Error();
+            const int place = PlaceFor(score, places);
+            if (place == 0)
+                return FileError::None; // others have since pushed the result out of the table
+            // The new place and the lower places moved down by one, each keeping its bytes.
+            std::vector<RecordFile::Record> changed{EncodePhbRecord(entry)};
+            for (int j = place; j < PlaceCount; ++j)
+                changed.push_back(places[j - 1]);
+            return file.WriteRecords(place, changed) ? FileError::None : file.Error();
+        },
+        waitForLock);
 }
 
 FileError ClearPhbTable(const LockWait& waitForLock) {
-    RecordFile file;
     const std::vector<RecordFile::Record> records(PlaceCount, EncodePhbRecord(BlankPhbRecord()));
-    if (file.Open(RecordFileName) && TakeLock(file, waitForLock) && file.WriteRecords(1, records))
-        return FileError::None;
-    // A file that opened but could not be changed may still have said nothing of why.
-    return file.Error() == FileError::None ? FileError::Other : file.Error();
+    const bool mayWait = bool(waitForLock);
+    return RunTransaction(
+        [&records, mayWait](FileTransaction& transaction) {
+            RecordFile file;
+            if (file.Open(RecordFileName) && TakeLock(file, mayWait ? &transaction : nullptr) &&
+                file.WriteRecords(1, records))
+                return FileError::None;
+            // A file that opened but could not be changed may still have said nothing of why.
+            return file.Error() == FileError::None ? FileError::Other : file.Error();
+        },
+        waitForLock);
 }
 
 namespace {
@@ -274,6 +302,11 @@ QString ClearQuestionText() {
 
 QString UnclearedTableText(FileError error) {
     return QStringLiteral("排行榜未能清除：\r\n") + WhyNotWritten(error);
+}
+
+QString DiskWaitText() {
+    return QStringLiteral("磁盘响应很慢，游戏正在把记录写入 record.sav。\r\n"
+                          "写完之前请稍候。");
 }
 
 QString LockWaitText(LockWaitFor what) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -29,11 +30,33 @@ using PhbTable = std::array<PhbRecord, PlaceCount>;
 using NamePrompt =
     std::function<QString(const QString& prompt, const QString& title, const QString& defaultText)>;
 
-// Waits while another program holds the lock of record.sav, keeping the game's windows
-// answering: calls tryAgain now and then until it returns true (the lock is taken, or the
-// file is gone). Returns false when the player stopped waiting. An empty LockWait waits for
-// as long as it takes without any window (tools, tests).
-using LockWait = std::function<bool(const std::function<bool()>& tryAgain)>;
+// The part of a save or a clearing that touches the disk: it waits for the file's lock, then
+// writes, syncs and sweeps. On a slow disk, or while another program holds the lock, that
+// takes long, so the windows run it on a worker (LockWait). Run is called once, on any
+// thread; the rest may be called from any thread meanwhile.
+class FileTransaction {
+public:
+    using Body = std::function<FileError(FileTransaction&)>;
+    explicit FileTransaction(Body body) : m_body(std::move(body)) {}
+    FileError Run() { return m_body(*this); }
+    // Whether it waits for another program's lock now; otherwise it waits for the disk.
+    bool WaitsForLock() const { return m_waitsForLock; }
+    void SetWaitsForLock(bool waits) { m_waitsForLock = waits; }
+    // Asks it to stop waiting for the lock (FileError::Busy). Once it holds the lock, it goes
+    // on to its end: a table half written is no choice to give.
+    void Cancel() { m_cancelled = true; }
+    bool Cancelled() const { return m_cancelled; }
+
+private:
+    Body m_body;
+    std::atomic<bool> m_waitsForLock{false};
+    std::atomic<bool> m_cancelled{false};
+};
+
+// Runs a transaction to its end and returns what it returned, keeping the game's windows
+// answering meanwhile. An empty LockWait runs it at once on the calling thread, waiting for
+// a busy lock for as long as it takes (tools, tests).
+using LockWait = std::function<FileError(FileTransaction& transaction)>;
 
 // Enters a finished game into record.sav when it beats a stored place, asking for the
 // name at most once. The entry goes into the table as it is after the prompt, under the
@@ -54,6 +77,9 @@ enum class LockWaitFor { Save, Clear };
 // What the player reads while the game waits for another program to let go of record.sav,
 // naming what it will do then.
 QString LockWaitText(LockWaitFor what);
+
+// What the player reads while the game waits for a slow disk to take record.sav.
+QString DiskWaitText();
 
 // Writes the blank place (BlankPhbRecord) to all five places as one change of the file,
 // keeping any bytes after them. Returns why the file could not be changed, or

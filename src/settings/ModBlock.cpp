@@ -10,4 +10,13 @@ void SetDefaultSettings() {
     PlayerCount = Default::PlayerCount;
     BlockColor = Default::BlockColor;
 }
+
+Settings Current() {
+    return {.Speed = Speed,
+            .StartLine = StartLine,
+            .BlockColor = BlockColor,
+            .AddLineBasis = AddLineBasis,
+            .AddLineLines = AddLineLines,
+            .AddLineScore = AddLineScore};
+}
 } // namespace ModBlock

@@ -35,4 +35,19 @@ inline std::int16_t AddLineScore = Default::AddLineScore;
 
 // The defaults, assigned in the order the start-up has always used.
 void SetDefaultSettings();
+
+// What the games are handed of the settings: at each start, and again whenever the options
+// dialog stores one. A game keeps its own copy and never reads the variables above, which
+// only the options dialog, the start-up and the game windows write.
+struct Settings {
+    int Speed = Default::Speed;
+    std::int16_t StartLine = Default::StartLine;
+    std::int16_t BlockColor = Default::BlockColor;
+    AttackBasis AddLineBasis = Default::AddLineBasis;
+    int AddLineLines = Default::AddLineLines;
+    std::int16_t AddLineScore = Default::AddLineScore;
+};
+
+// The settings as they stand.
+Settings Current();
 } // namespace ModBlock

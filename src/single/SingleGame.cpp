@@ -4,7 +4,6 @@
 #include "core/Palette.h"
 #include "core/RandomSource.h"
 #include "engine/KeyCodes.h"
-#include "settings/ModBlock.h"
 
 #include <algorithm>
 
@@ -22,18 +21,16 @@ constexpr KeyBinding KeyTable[] = {
 } // namespace
 
 SingleGame::SingleGame(SingleGameWindow& window, Surface& gameArea, Surface& nextArea,
-                       SoundPlayer& sound, RandomSource& random)
-    : Timer1(DesignedInterval), m_window(window), m_sound(sound), m_random(random),
+                       SoundPlayer& sound, RandomSource& random, FallTimer& timer1)
+    : m_window(window), m_sound(sound), m_random(random), m_timer1(timer1),
       m_field(random, PlayfieldView{&gameArea, &nextArea,
-                                    [] { return PaletteColor(ModBlock::BlockColor); }}) {
-    Timer1.OnTick = [this] { Tick(); };
-}
+                                    [this] { return PaletteColor(m_settings.BlockColor); }}) {}
 
 int SingleGame::FallInterval() const {
     if (!m_field.IsSetUp())
         return DesignedInterval;
     const int base = m_field.BaseInterval;
-    return base - (base / 10) * std::min(ModBlock::Speed, FastestSpeed);
+    return base - (base / 10) * std::min(m_settings.Speed, FastestSpeed);
 }
 
 void SingleGame::Play(const char* fileName, SoundMode mode) {
@@ -44,19 +41,20 @@ void SingleGame::Play(const char* fileName, SoundMode mode) {
 
 void SingleGame::ShowHsFs() {
     m_window.CountersChanged(
-        {.Score = m_field.Score, .LineCount = m_field.LineCount, .Speed = ModBlock::Speed});
+        {.Score = m_field.Score, .LineCount = m_field.LineCount, .Speed = m_settings.Speed});
 }
 
-void SingleGame::Start() {
+void SingleGame::Start(const ModBlock::Settings& settings) {
+    m_settings = settings;
     // The sound device and the cues get ready while the game sets up, so that neither the
     // first lock nor the first row waits for them.
     m_sound.Prepare({GameFiles::Cues.begin(), GameFiles::Cues.end()});
     m_field.InitData();
     m_field.DrawFrame();
-    m_window.GameStarted({.Score = 0, .LineCount = 0, .Speed = ModBlock::Speed},
-                         ModBlock::StartLine);
+    m_window.GameStarted({.Score = 0, .LineCount = 0, .Speed = m_settings.Speed},
+                         m_settings.StartLine);
     m_random.Reseed();
-    m_field.SetStartLine(ModBlock::StartLine);
+    m_field.SetStartLine(m_settings.StartLine);
     m_field.DrawBack();
     m_field.ItemType = RandomIndex(m_random, ShapeCount);
     m_field.ItemState = RandomIndex(m_random, StateCount);
@@ -66,13 +64,13 @@ void SingleGame::Start() {
     m_field.GetNextItemData();
     m_field.ShowItem();
     m_field.ShowNextItem();
-    Timer1.SetInterval(FallInterval());
-    Timer1.SetEnabled(true);
+    m_timer1.SetInterval(FallInterval());
+    m_timer1.SetEnabled(true);
 }
 
 void SingleGame::Tick() {
     const FallHooks hooks{.Locked = [this] { LockCue(); }, .ClearRows = [this] { ClearLine(); }};
-    if (FallTick(m_field, Timer1, hooks) == FallResult::GameOver) {
+    if (FallTick(m_field, m_timer1, hooks) == FallResult::GameOver) {
         m_window.SaveRecord(m_field.LineCount, m_field.Score);
         m_window.ShowFrmPhb();
     }
@@ -94,25 +92,25 @@ void SingleGame::ClearLine() {
     if (rows == 4)
         Play(GameFiles::FourRowCue, SoundMode::Sync);
     const int rise = m_field.Score / 10000 - tenThousands;
-    ModBlock::Speed += rise;
+    m_settings.Speed += rise;
     if (rise == 1)
         Play(GameFiles::SpeedCue, SoundMode::Async);
     // The rows, the points and the speed reach the screen together when the tick is over.
     ShowHsFs();
     // This also ends a fast drop: the next item falls at the speed's own pace.
-    Timer1.SetInterval(FallInterval());
+    m_timer1.SetInterval(FallInterval());
 }
 
 bool SingleGame::KeyDown(int virtualKey) {
     const KeyBinding* binding = BindingOf(KeyTable, virtualKey);
     if (binding != nullptr)
-        PressKey(*binding, m_field, Timer1);
+        PressKey(*binding, m_field, m_timer1);
     return binding != nullptr;
 }
 
 bool SingleGame::KeyUp(int virtualKey) {
     const KeyBinding* binding = BindingOf(KeyTable, virtualKey);
     if (binding != nullptr)
-        ReleaseKey(*binding, Timer1, FallInterval());
+        ReleaseKey(*binding, m_timer1, FallInterval());
     return binding != nullptr;
 }

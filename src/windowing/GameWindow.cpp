@@ -104,6 +104,15 @@ void GameWindow::SetSwitchWindows(std::function<void(int playerCount)> switchWin
     m_switchWindows = std::move(switchWindows);
 }
 
+void GameWindow::SetSettingsStored(std::function<void()> settingsStored) {
+    m_settingsStored = std::move(settingsStored);
+}
+
+void GameWindow::SettingsStored() {
+    if (m_settingsStored)
+        m_settingsStored();
+}
+
 void GameWindow::SwitchWindows(int playerCount) {
     if (m_switchWindows)
         m_switchWindows(playerCount);

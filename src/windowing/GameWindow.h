@@ -27,6 +27,9 @@ public:
     // What the options dialog does on confirmation: show the game window of the chosen
     // player count and hide the other. Set by whoever owns both game windows.
     void SetSwitchWindows(std::function<void(int playerCount)> switchWindows);
+    // What follows each setting the options dialog stores: the games take the settings as
+    // they now stand. Set by whoever owns both game windows.
+    void SetSettingsStored(std::function<void()> settingsStored);
 
     void setVisible(bool visible) override;
 
@@ -50,11 +53,14 @@ protected:
     void StopThen(QAction* command, std::function<void()> action);
     // The window switch, when one has been set.
     void SwitchWindows(int playerCount);
+    // The settings' hand-over, when one has been set.
+    void SettingsStored();
 
     // The game behind the window. A key the game takes (true) goes no further; any other
     // key goes on to the surface and the window, for the focus keys and the menus.
     virtual bool KeyDown(int virtualKey) = 0;
     virtual bool KeyUp(int virtualKey) = 0;
+    // Pauses the game, as its pause command does.
     virtual void StopTimers() = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +70,7 @@ protected:
 
 private:
     std::function<void(int)> m_switchWindows;
+    std::function<void()> m_settingsStored;
     std::vector<SurfaceWidget*> m_surfaces;
     std::vector<SurfaceWidget*> m_releasing; // the surfaces whose releases reach the game
     Releases m_windowReleases = Releases::Kept;

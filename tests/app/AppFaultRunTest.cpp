@@ -213,6 +213,12 @@ const FaultRun Runs[] = {
      {}},
 };
 
+// The leak checker's suppressions, read before the switch to nobody below, who may be unable
+// to read them in the checkout: the checker asks for them at the very end, after every static
+// object is gone, so they are kept in a block that is never freed.
+const QByteArray* const LeakSuppressions =
+    new QByteArray(ReadFile(QStringLiteral(PELMORA_SOURCE_DIR "/tests/lsan.supp")));
+
 // Root writes read-only files: the runs are made as nobody, as a player would be. This runs
 // before main, so that the application and every file are made as nobody too.
 [[maybe_unused]] const bool AsNobody = [] {
@@ -274,6 +280,11 @@ extern "C" const char* __asan_default_options() {
     return "allocator_may_return_null=1";
 }
 
+// The leak checker's suppressions, read before the switch to nobody (above).
+extern "C" const char* __lsan_default_suppressions() {
+    return LeakSuppressions->constData();
+}
+
 TEST_P(AppFaultRun, PlaysToTheRankingWindowAndKeepsTheTable) {
     const FaultRun& run = GetParam();
     // Without a sound fault the cues play on SDL's silent driver, so that the cue files are
@@ -321,11 +332,11 @@ TEST_P(AppFaultRun, PlaysToTheRankingWindowAndKeepsTheTable) {
         const rlimit limit{100, 100};
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     }
-    for (int tick = 0; tick < 10 && game.Timer1.Enabled(); ++tick)
+    for (int tick = 0; tick < 10 && block1.Timer1.Enabled(); ++tick)
         game.Tick();
     const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &unlimited);
-    EXPECT_FALSE(game.Timer1.Enabled()) << "the game did not end";
+    EXPECT_FALSE(block1.Timer1.Enabled()) << "the game did not end";
     QWidget* ranking = ShownWindow(QStringLiteral("游戏排行榜"));
     EXPECT_NE(ranking, nullptr) << "the game over did not reach the ranking window";
 

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMenuBar>
 #include <QScreen>
@@ -89,9 +90,9 @@ TEST_F(Program, StartsWithDefaultsBothWindowsCentredAndNothingShown) {
     EXPECT_EQ(block2.pos(), CentredPlace(block2.size()));
     EXPECT_EQ(block2.centralWidget()->size(), QSize(704, 453));
     EXPECT_EQ(block2.windowTitle(), "Pelmora");
-    EXPECT_FALSE(block1.Game().Timer1.Enabled());
-    EXPECT_FALSE(block2.Game().Timer1.Enabled());
-    EXPECT_FALSE(block2.Game().Timer2.Enabled());
+    EXPECT_FALSE(block1.Timer1.Enabled());
+    EXPECT_FALSE(block2.Timer1.Enabled());
+    EXPECT_FALSE(block2.Timer2.Enabled());
 }
 
 // Confirming the options with two players hides Block1 and shows the two-player window;
@@ -122,8 +123,33 @@ TEST_F(Program, OptionsSwitchBetweenTheGameWindows) {
         EXPECT_EQ(block1.isVisible(), players == 1);
         EXPECT_EQ(block2.isVisible(), players == 2);
     }
-    EXPECT_FALSE(block1.Game().Timer1.Enabled());
+    EXPECT_FALSE(block1.Timer1.Enabled());
     EXPECT_EQ(block1.Game().Field().ItemX, itemX);
+}
+
+// What the options dialog stores reaches both games, whichever window opened it: the attack
+// rule as it is clicked, the speed with the confirmation, in the game that is running.
+TEST_F(Program, StoredOptionsReachBothGames) {
+    ShowBlock1();
+    Block1& block1 = windows->SinglePlayerWindow();
+    Block2& block2 = windows->TwoPlayerWindow();
+    random.Push(RandomFor(6, 7));
+    Action(block1, "start")->trigger();
+    Action(block1, "option")->trigger();
+    QWidget* dialog = ShownWindow(QStringLiteral("游戏设定"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QAbstractButton*>("OpPlayer2")->click();
+    dialog->findChild<QAbstractButton*>("OpLine_1")->click();
+    EXPECT_EQ(block2.Game().Settings().AddLineLines, 1);
+    EXPECT_EQ(block1.Game().Settings().AddLineLines, 1);
+    dialog->findChild<QAbstractButton*>("OpPlayer1")->click();
+    auto* speed = dialog->findChild<QComboBox*>("CombSpeed");
+    ASSERT_NE(speed, nullptr);
+    speed->setCurrentIndex(speed->findText("5"));
+    dialog->findChild<QAbstractButton*>("Cmd_Ok")->click();
+    EXPECT_EQ(block1.Game().Settings().Speed, 5);
+    EXPECT_EQ(block1.Game().FallInterval(), 150);
+    EXPECT_EQ(block2.Game().Settings().Speed, 5);
 }
 
 // Closing Block1 or its exit command leaves the event loop at once, although the hidden

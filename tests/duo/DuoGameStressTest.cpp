@@ -23,10 +23,10 @@ TEST(DuoGameStress, RandomEventsKeepTheMatchSound) {
         const unsigned event = generator() % 100;
         const int key = keys[generator() % std::size(keys)];
         if (event < 1) {
-            ModBlock::AddLineBasis = static_cast<ModBlock::AttackBasis>(1 + generator() % 2);
-            ModBlock::AddLineLines = static_cast<int>(1 + generator() % 8);
-            ModBlock::AddLineScore = scores[generator() % std::size(scores)];
-            rig.game.Start();
+            rig.settings.AddLineBasis = static_cast<ModBlock::AttackBasis>(1 + generator() % 2);
+            rig.settings.AddLineLines = static_cast<int>(1 + generator() % 8);
+            rig.settings.AddLineScore = scores[generator() % std::size(scores)];
+            rig.game.Start(rig.settings);
             ++starts;
         } else if (event < 60) {
             rig.game.Tick(1 + static_cast<int>(generator() % 2));
@@ -38,13 +38,13 @@ TEST(DuoGameStress, RandomEventsKeepTheMatchSound) {
         for (int player : {1, 2}) {
             ASSERT_TRUE(FieldIsSound(rig.game.Field(player)))
                 << "player " << player << ", step " << step;
-            if (rig.game.Timer(player).Enabled()) {
-                ASSERT_GT(rig.game.Timer(player).Interval(), 0) << "step " << step;
+            if (rig.Timer(player).Enabled()) {
+                ASSERT_GT(rig.Timer(player).Interval(), 0) << "step " << step;
             }
         }
         if (step % 1000 == 0)
             rig.log.clear();
     }
     EXPECT_GT(starts, 100);
-    EXPECT_GT(rig.window.Messages.size(), 20u) << "matches were lost, too";
+    EXPECT_GT(rig.window.Losers.size(), 20u) << "matches were lost, too";
 }

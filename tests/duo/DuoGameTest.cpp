@@ -28,9 +28,8 @@ Rgb CellFill(const ImageSurface& surface, int column, int row) {
 // rows that lack only that cell, and completes them.
 struct Lock {
     int rows;
-    int sent; // garbage rows this lock pushes into the opponent
-    const char* lineLabel;
-    const char* scoreLabel;
+    int sent;         // garbage rows this lock pushes into the opponent
+    int lines, score; // the attacker's counters after the lock
 };
 
 struct AttackCase {
@@ -46,75 +45,73 @@ const AttackCase AttackCases[] = {
      .basis = 1,
      .lines = 4,
      .score = 800,
-     .locks = {{3, 0, "3", "900"}, {2, 1, "1", "1300"}}},
+     .locks = {{3, 0, 3, 900}, {2, 1, 1, 1300}}},
     {.name = "rows, 1 a row: four rows send four",
      .attacker = 1,
      .basis = 1,
      .lines = 1,
      .score = 800,
-     .locks = {{4, 4, "0", "1600"}}},
+     .locks = {{4, 4, 0, 1600}}},
     {.name = "player 2 attacks player 1 alike",
      .attacker = 2,
      .basis = 1,
      .lines = 1,
      .score = 800,
-     .locks = {{4, 4, "0", "1600"}}},
+     .locks = {{4, 4, 0, 1600}}},
     {.name = "points, 800 a row: four rows send two",
      .attacker = 1,
      .basis = 2,
      .lines = 4,
      .score = 800,
-     .locks = {{4, 2, "4", "0"}}},
+     .locks = {{4, 2, 4, 0}}},
     {.name = "points, 800 a row: the eighth single row sends one",
      .attacker = 2,
      .basis = 2,
      .lines = 4,
      .score = 800,
-     .locks = {{1, 0, "1", "100"},
-               {1, 0, "2", "200"},
-               {1, 0, "3", "300"},
-               {1, 0, "4", "400"},
-               {1, 0, "5", "500"},
-               {1, 0, "6", "600"},
-               {1, 0, "7", "700"},
-               {1, 1, "8", "0"}}},
+     .locks = {{1, 0, 1, 100},
+               {1, 0, 2, 200},
+               {1, 0, 3, 300},
+               {1, 0, 4, 400},
+               {1, 0, 5, 500},
+               {1, 0, 6, 600},
+               {1, 0, 7, 700},
+               {1, 1, 8, 0}}},
     {.name = "points, 300 a row: four rows send five, 100 left",
      .attacker = 1,
      .basis = 2,
      .lines = 4,
      .score = 300,
-     .locks = {{4, 5, "4", "100"}}},
+     .locks = {{4, 5, 4, 100}}},
     {.name = "no row sends nothing but rewrites both labels",
      .attacker = 1,
      .basis = 1,
      .lines = 4,
      .score = 800,
-     .locks = {{0, 0, "0", "0"}}},
+     .locks = {{0, 0, 0, 0}}},
     {.name = "a price of 0 rows buys nothing",
      .attacker = 1,
      .basis = 1,
      .lines = 0,
      .score = 800,
-     .locks = {{1, 0, "1", "100"}}},
+     .locks = {{1, 0, 1, 100}}},
     {.name = "a negative price of points buys nothing",
      .attacker = 2,
      .basis = 2,
      .lines = 4,
      .score = -5,
-     .locks = {{1, 0, "1", "100"}}},
+     .locks = {{1, 0, 1, 100}}},
 };
 
 TEST(DuoGameAttack, TableOfLocks) {
     for (const AttackCase& c : AttackCases) {
         SCOPED_TRACE(c.name);
         DuoRig rig;
-        ModBlock::AddLineBasis = static_cast<ModBlock::AttackBasis>(c.basis);
-        ModBlock::AddLineLines = c.lines;
-        ModBlock::AddLineScore = static_cast<std::int16_t>(c.score);
+        rig.settings.AddLineBasis = static_cast<ModBlock::AttackBasis>(c.basis);
+        rig.settings.AddLineLines = c.lines;
+        rig.settings.AddLineScore = static_cast<std::int16_t>(c.score);
         rig.StartWith(O, 0, O, 0);
         const int p = c.attacker, opponent = 3 - p;
-        const DuoLabel lineLabel = PlayerLabel(DuoLabel::LabShowLine1, p);
-        const DuoLabel scoreLabel = PlayerLabel(DuoLabel::LabShowScore1, p);
         int sentSoFar = 0;
         for (std::size_t n = 0; n < c.locks.size(); ++n) {
             const Lock& lock = c.locks[n];
@@ -125,10 +122,9 @@ TEST(DuoGameAttack, TableOfLocks) {
             for (int cell = 0; cell < 10 * lock.sent; ++cell)
                 rig.random.Push(0.9f);
             rig.NextItemWillBe(T, 0);
-            // A fast drop is on, and the labels hold something stale.
-            rig.game.Timer(p).SetInterval(FastDropInterval);
-            rig.window.Captions[lineLabel] = QStringLiteral("stale");
-            rig.window.Captions[scoreLabel] = QStringLiteral("stale");
+            // A fast drop is on, and the window holds something stale.
+            rig.Timer(p).SetInterval(FastDropInterval);
+            rig.window.Told[p] = {.Score = -1, .LineCount = -1};
             const int drawsBefore = rig.random.Draws;
             const int nextBefore = rig.game.Field(p).NextItemType;
 
@@ -138,21 +134,21 @@ TEST(DuoGameAttack, TableOfLocks) {
             sentSoFar += lock.sent;
             EXPECT_EQ(FullRows(rig, opponent), sentSoFar);
             EXPECT_EQ(rig.random.Draws - drawsBefore, 10 * lock.sent + 2);
-            EXPECT_EQ(rig.window.Captions[lineLabel], lock.lineLabel);
-            EXPECT_EQ(rig.window.Captions[scoreLabel], lock.scoreLabel);
-            EXPECT_EQ(QString::number(rig.game.Field(p).LineCount), lock.lineLabel);
-            EXPECT_EQ(QString::number(rig.game.Field(p).Score), lock.scoreLabel);
+            EXPECT_EQ(rig.window.Told[p].LineCount, lock.lines);
+            EXPECT_EQ(rig.window.Told[p].Score, lock.score);
+            EXPECT_EQ(rig.game.Field(p).LineCount, lock.lines);
+            EXPECT_EQ(rig.game.Field(p).Score, lock.score);
             // The tick keeps the fast drop and runs on; the opponent's timer is untouched.
-            EXPECT_EQ(rig.game.Timer(p).Interval(), FastDropInterval);
-            EXPECT_TRUE(rig.game.Timer(p).Enabled());
-            EXPECT_TRUE(rig.game.Timer(opponent).Enabled());
-            EXPECT_EQ(rig.game.Timer(opponent).Interval(), 300);
+            EXPECT_EQ(rig.Timer(p).Interval(), FastDropInterval);
+            EXPECT_TRUE(rig.Timer(p).Enabled());
+            EXPECT_TRUE(rig.Timer(opponent).Enabled());
+            EXPECT_EQ(rig.Timer(opponent).Interval(), 300);
             // The next item came in at the top.
             EXPECT_EQ(rig.game.Field(p).ItemType, nextBefore);
             EXPECT_EQ(rig.game.Field(p).NextItemType, T);
             EXPECT_EQ(rig.game.Field(p).ItemY, 0);
         }
-        EXPECT_TRUE(rig.window.Messages.empty());
+        EXPECT_TRUE(rig.window.Losers.empty());
     }
 }
 
@@ -160,7 +156,7 @@ TEST(DuoGameAttack, TableOfLocks) {
 // redraws the field with the falling item where it was.
 TEST(DuoGameAttack, GarbageGoesIntoTheOpponentsField) {
     DuoRig rig;
-    ModBlock::AddLineLines = 1;
+    rig.settings.AddLineLines = 1;
     rig.StartWith(O, 0, T, 0);
     rig.Board(2, {"#.........", "##.......#"});
     rig.Place(2, T, 0, 0, 10);
@@ -213,12 +209,10 @@ TEST(DuoGameOver, TheLoserIsNamedOnceAndBothStop) {
         SCOPED_TRACE(loser);
         GameOverRig rig(loser);
         const int winner = 3 - loser;
-        ASSERT_EQ(rig.window.Messages.size(), 1u);
-        EXPECT_EQ(rig.window.Messages[0], loser == 1 ? QStringLiteral("对不起！NO.1, 你己经死了")
-                                                     : QStringLiteral("对不起！NO.2, 你己经死了"));
+        EXPECT_EQ(rig.window.Losers, std::vector<int>{loser});
         EXPECT_TRUE(rig.window.TimersOffAtMessage);
-        EXPECT_FALSE(rig.game.Timer1.Enabled());
-        EXPECT_FALSE(rig.game.Timer2.Enabled());
+        EXPECT_FALSE(rig.timer1.Enabled());
+        EXPECT_FALSE(rig.timer2.Enabled());
         // The winner's item stays where it was.
         EXPECT_EQ(rig.game.Field(winner).ItemY, 0);
         // The new item is drawn over the stack.
@@ -234,15 +228,15 @@ TEST(DuoGameOver, TheLosersKeyResumesOnlyTheLoser) {
         GameOverRig rig(loser);
         rig.game.KeyDown(loser == 1 ? KeyCode::V : KeyCode::Left);
         EXPECT_EQ(rig.game.Field(loser).ItemX, -1);
-        EXPECT_TRUE(rig.game.Timer(loser).Enabled());
-        EXPECT_FALSE(rig.game.Timer(3 - loser).Enabled());
+        EXPECT_TRUE(rig.Timer(loser).Enabled());
+        EXPECT_FALSE(rig.Timer(3 - loser).Enabled());
 
         rig.NextItemWillBe(O, 0);
         rig.game.Tick(loser);
         EXPECT_EQ(rig.game.Field(loser).BoardData(1, 4), 1);
-        EXPECT_EQ(rig.window.Messages.size(), 2u);
-        EXPECT_FALSE(rig.game.Timer1.Enabled());
-        EXPECT_FALSE(rig.game.Timer2.Enabled());
+        EXPECT_EQ(rig.window.Losers, std::vector<int>({loser, loser}));
+        EXPECT_FALSE(rig.timer1.Enabled());
+        EXPECT_FALSE(rig.timer2.Enabled());
     }
 }
 
@@ -255,15 +249,15 @@ TEST(DuoGameStart, SetsUpBothPlayersInOrder) {
     rig.Board(2, {"#........."});
     rig.game.Field(1).Score = 500;
     rig.game.Field(2).LineCount = 3;
-    rig.game.Timer1.SetInterval(10);
-    rig.game.Timer2.SetEnabled(false);
+    rig.timer1.SetInterval(10);
+    rig.timer2.SetEnabled(false);
     rig.log.clear();
 
     // Eight different identities, in the order the start draws them.
     const int draws[8][2] = {{1, 7}, {2, 7}, {3, 4}, {1, 4}, {4, 7}, {5, 7}, {2, 4}, {0, 4}};
     for (const auto& draw : draws)
         rig.random.Push(RandomFor(draw[0], draw[1]));
-    rig.game.Start();
+    rig.game.Start(rig.settings);
 
     const Playfield& one = rig.game.Field(1);
     const Playfield& two = rig.game.Field(2);
@@ -278,15 +272,8 @@ TEST(DuoGameStart, SetsUpBothPlayersInOrder) {
     EXPECT_EQ(one.ItemData, ItemCellsOf(1, 3));
     EXPECT_EQ(two.NextItemData, ItemCellsOf(5, 0));
 
-    // Both frames, then both players' captions at nought.
-    EventLog expected = {"GameArea1", "GameArea2"};
-    for (const std::string p : {"1", "2"}) {
-        const std::string line = p == "1" ? "Labline1" : "LabLine2";
-        for (const std::string& entry :
-             {"show LabNext" + p, "show LabScore" + p, "show LabShowScore" + p, "show " + line,
-              "show LabShowLine" + p, "LabShowLine" + p + "=0", "LabShowScore" + p + "=0"})
-            expected.push_back(entry);
-    }
+    // Both frames, then the window's captions and counters at nought.
+    EventLog expected = {"GameArea1", "GameArea2", "GameStarted"};
     for (const char* entry : {"GameArea1", "GameArea2", "Reseed"})
         expected.push_back(entry);
     expected.insert(expected.end(), 8, "draw");
@@ -299,8 +286,8 @@ TEST(DuoGameStart, SetsUpBothPlayersInOrder) {
         EXPECT_EQ(rig.game.Field(p).Score, 0);
         EXPECT_EQ(rig.game.Field(p).LineCount, 0);
         EXPECT_EQ(rig.BoardPicture(p, 20), Picture({".........."}));
-        EXPECT_TRUE(rig.game.Timer(p).Enabled());
-        EXPECT_EQ(rig.game.Timer(p).Interval(), 300);
+        EXPECT_TRUE(rig.Timer(p).Enabled());
+        EXPECT_EQ(rig.Timer(p).Interval(), 300);
         EXPECT_EQ(rig.game.Field(p).BaseInterval, 300);
         // The frame, the empty field and the preview, all blocks pure blue.
         EXPECT_EQ(rig.Area(p).Pixel(3, 3), Black);
@@ -318,14 +305,46 @@ TEST(DuoGameTick, FallsOneRowOfItsOwnPlayerOnly) {
     DuoRig rig;
     rig.StartWith(O, 0, O, 0);
     rig.log.clear();
-    rig.game.Tick(2);
+    rig.timer2.Advance(300);
     EXPECT_EQ(rig.game.Field(2).ItemY, 1);
     EXPECT_EQ(rig.game.Field(1).ItemY, 0);
-    EXPECT_TRUE(rig.game.Timer2.Enabled());
+    EXPECT_TRUE(rig.timer2.Enabled());
     EXPECT_EQ(rig.log, EventLog({"GameArea2"}));
     EXPECT_EQ(rig.random.Draws, 8);
     EXPECT_EQ(CellFill(rig.gameArea2, 5, 1), White);
     EXPECT_EQ(CellFill(rig.gameArea2, 5, 3), Blue);
+}
+
+// The pause command stops both players; each player's own move sets only that player going.
+TEST(DuoGamePause, StopsBothUntilEachPlayersMove) {
+    DuoRig rig;
+    rig.StartWith(T, 0, T, 0);
+    rig.game.Pause();
+    rig.timer1.Advance(60000);
+    rig.timer2.Advance(60000);
+    EXPECT_EQ(rig.timer1.Ticks + rig.timer2.Ticks, 0);
+
+    rig.game.KeyDown(KeyCode::V);
+    rig.timer1.Advance(300);
+    rig.timer2.Advance(300);
+    EXPECT_EQ(rig.game.Field(1).ItemY, 1);
+    EXPECT_EQ(rig.game.Field(2).ItemY, 0);
+}
+
+// An attack rule stored during a match serves from the next cleared row.
+TEST(DuoGameSettings, ANewAttackRuleServesFromTheNextRow) {
+    DuoRig rig;
+    rig.StartWith(O, 0, O, 0);
+    ModBlock::Settings changed = rig.settings;
+    changed.AddLineLines = 1;
+    rig.game.SetSettings(changed);
+    rig.Board(1, {"#########."});
+    rig.Place(1, I, 1, 5, 16);
+    for (int cell = 0; cell < 10; ++cell)
+        rig.random.Push(0.9f);
+    rig.NextItemWillBe(T, 0);
+    rig.game.Tick(1);
+    EXPECT_EQ(FullRows(rig, 2), 1);
 }
 
 TEST(DuoGameKeys, BeforeTheFirstStartNothingMovesOrRuns) {
@@ -333,14 +352,14 @@ TEST(DuoGameKeys, BeforeTheFirstStartNothingMovesOrRuns) {
     for (int key :
          {KeyCode::Left, KeyCode::Right, KeyCode::Enter, KeyCode::V, KeyCode::N, KeyCode::Q}) {
         rig.game.KeyDown(key);
-        EXPECT_FALSE(rig.game.Timer1.Enabled()) << key;
-        EXPECT_FALSE(rig.game.Timer2.Enabled()) << key;
+        EXPECT_FALSE(rig.timer1.Enabled()) << key;
+        EXPECT_FALSE(rig.timer2.Enabled()) << key;
     }
     rig.game.Tick(1);
     rig.game.Tick(2);
     EXPECT_TRUE(rig.log.empty());
     for (int p : {1, 2}) {
-        EXPECT_FALSE(rig.game.Timer(p).Enabled());
+        EXPECT_FALSE(rig.Timer(p).Enabled());
         EXPECT_EQ(rig.game.Field(p).ItemX, 0);
         EXPECT_EQ(rig.game.Field(p).ItemY, 0);
     }
@@ -348,10 +367,10 @@ TEST(DuoGameKeys, BeforeTheFirstStartNothingMovesOrRuns) {
     for (int key : {KeyCode::B, KeyCode::Down}) {
         const int p = key == KeyCode::B ? 1 : 2;
         rig.game.KeyDown(key);
-        EXPECT_EQ(rig.game.Timer(p).Interval(), FastDropInterval);
+        EXPECT_EQ(rig.Timer(p).Interval(), FastDropInterval);
         rig.game.KeyUp(key);
-        EXPECT_EQ(rig.game.Timer(p).Interval(), DesignedInterval);
-        EXPECT_FALSE(rig.game.Timer(p).Enabled());
+        EXPECT_EQ(rig.Timer(p).Interval(), DesignedInterval);
+        EXPECT_FALSE(rig.Timer(p).Enabled());
     }
 }
 
@@ -380,8 +399,8 @@ TEST(DuoGameKeys, EachKeyActsOnItsOwnPlayer) {
             SCOPED_TRACE(testing::Message() << c.key << (running ? " running" : " stopped"));
             DuoRig rig;
             rig.StartWith(T, 0, T, 0);
-            rig.game.Timer1.SetEnabled(running);
-            rig.game.Timer2.SetEnabled(running);
+            rig.timer1.SetEnabled(running);
+            rig.timer2.SetEnabled(running);
             const int other = 3 - c.player;
             const bool fastDrop = c.key == KeyCode::Down || c.key == KeyCode::B;
 
@@ -389,16 +408,16 @@ TEST(DuoGameKeys, EachKeyActsOnItsOwnPlayer) {
 
             EXPECT_EQ(rig.game.Field(c.player).ItemX, c.dx);
             EXPECT_EQ(rig.game.Field(c.player).ItemState, c.dState);
-            EXPECT_EQ(rig.game.Timer(c.player).Enabled(), running || !fastDrop);
-            EXPECT_EQ(rig.game.Timer(c.player).Interval(), fastDrop ? 10 : 300);
+            EXPECT_EQ(rig.Timer(c.player).Enabled(), running || !fastDrop);
+            EXPECT_EQ(rig.Timer(c.player).Interval(), fastDrop ? 10 : 300);
             EXPECT_EQ(rig.game.Field(other).ItemX, 0);
             EXPECT_EQ(rig.game.Field(other).ItemState, 0);
-            EXPECT_EQ(rig.game.Timer(other).Enabled(), running);
-            EXPECT_EQ(rig.game.Timer(other).Interval(), 300);
+            EXPECT_EQ(rig.Timer(other).Enabled(), running);
+            EXPECT_EQ(rig.Timer(other).Interval(), 300);
 
             rig.game.KeyUp(c.key);
-            EXPECT_EQ(rig.game.Timer(c.player).Interval(), 300);
-            EXPECT_EQ(rig.game.Timer(c.player).Enabled(), running || !fastDrop);
+            EXPECT_EQ(rig.Timer(c.player).Interval(), 300);
+            EXPECT_EQ(rig.Timer(c.player).Enabled(), running || !fastDrop);
         }
     }
 }
@@ -406,16 +425,16 @@ TEST(DuoGameKeys, EachKeyActsOnItsOwnPlayer) {
 TEST(DuoGameKeys, OtherKeysDoNothing) {
     DuoRig rig;
     rig.StartWith(T, 0, T, 0);
-    rig.game.Timer1.SetEnabled(false);
-    rig.game.Timer2.SetEnabled(false);
+    rig.timer1.SetEnabled(false);
+    rig.timer2.SetEnabled(false);
     rig.log.clear();
     for (int key : {KeyCode::Space, KeyCode::Up, int('A'), int('M'), 0x1000000}) {
         EXPECT_FALSE(rig.game.KeyDown(key)) << key;
         EXPECT_FALSE(rig.game.KeyUp(key)) << key;
     }
     EXPECT_TRUE(rig.log.empty());
-    EXPECT_FALSE(rig.game.Timer1.Enabled());
-    EXPECT_FALSE(rig.game.Timer2.Enabled());
+    EXPECT_FALSE(rig.timer1.Enabled());
+    EXPECT_FALSE(rig.timer2.Enabled());
     EXPECT_EQ(rig.game.Field(1).ItemState, 0);
     EXPECT_EQ(rig.game.Field(2).ItemState, 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Boards.h"
+#include "support/FakeFallTimer.h"
 #include "support/LoggingSurface.h"
 
 #include "duo/DuoGame.h"
@@ -8,42 +9,14 @@
 #include "engine/Playfield.h"
 #include "settings/ModBlock.h"
 #include "support/ScriptedRandom.h"
-#include "windowing/ImageSurface.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
-// The event log (LoggingSurface.h) holds everything the match does to the outside: label changes,
-// messages, reseeds and draws of the random source, and the first of each run of drawing calls on a
-// surface.
-
-// The labels of the two-player window, as the match's calls leave them: five per player in
-// the same order, player 1's first.
-enum class DuoLabel {
-    LabNext1,
-    LabScore1,
-    LabShowScore1,
-    Labline1,
-    LabShowLine1,
-    LabNext2,
-    LabScore2,
-    LabShowScore2,
-    LabLine2,
-    LabShowLine2,
-};
-
-// Player p's label of the kind that player 1's label is.
-constexpr DuoLabel PlayerLabel(DuoLabel player1Label, int player) {
-    return static_cast<DuoLabel>(static_cast<int>(player1Label) + 5 * (player - 1));
-}
-
-inline const char* LabelName(DuoLabel label) {
-    static const char* const names[] = {
-        "LabNext1", "LabScore1", "LabShowScore1", "Labline1", "LabShowLine1",
-        "LabNext2", "LabScore2", "LabShowScore2", "LabLine2", "LabShowLine2"};
-    return names[static_cast<int>(label)];
-}
+// The event log (LoggingSurface.h) holds everything the match does to the outside: the calls
+// it makes on its window, reseeds and draws of the random source, and the first of each run of
+// drawing calls on a surface.
 
 class LoggingRandom : public ScriptedRandom {
 public:
@@ -63,49 +36,43 @@ private:
 
 class RecordingDuoGameWindow : public DuoGameWindow {
 public:
-    RecordingDuoGameWindow(EventLog& log, DuoGame*& game) : m_log(log), m_game(game) {}
+    RecordingDuoGameWindow(EventLog& log, const FakeFallTimer& timer1, const FakeFallTimer& timer2)
+        : m_log(log), m_timer1(timer1), m_timer2(timer2) {}
 
     void GameStarted() override {
-        for (int player : {1, 2}) {
-            for (DuoLabel label : {DuoLabel::LabNext1, DuoLabel::LabScore1, DuoLabel::LabShowScore1,
-                                   DuoLabel::Labline1, DuoLabel::LabShowLine1}) {
-                Shown[PlayerLabel(label, player)] = true;
-                m_log.push_back(std::string("show ") + LabelName(PlayerLabel(label, player)));
-            }
-            CountersChanged(player, {});
-        }
+        ++Starts;
+        m_log.push_back("GameStarted");
     }
     void CountersChanged(int player, const Counters& counters) override {
-        SetCaption(PlayerLabel(DuoLabel::LabShowLine1, player), counters.LineCount);
-        SetCaption(PlayerLabel(DuoLabel::LabShowScore1, player), counters.Score);
+        Told[player] = counters;
+        m_log.push_back("CountersChanged " + std::to_string(player) +
+                        " score=" + std::to_string(counters.Score) +
+                        " rows=" + std::to_string(counters.LineCount));
     }
-    void ShowMessage(const QString& text) override {
-        Messages.push_back(text);
-        m_log.push_back("message");
-        // The box is modal: no tick may come while it is open.
-        TimersOffAtMessage = !m_game->Timer1.Enabled() && !m_game->Timer2.Enabled();
+    void PlayerLost(int player) override {
+        Losers.push_back(player);
+        m_log.push_back("PlayerLost " + std::to_string(player));
+        // The window's box is modal: no tick may come while it is open.
+        TimersOffAtMessage = !m_timer1.Enabled() && !m_timer2.Enabled();
     }
 
-    std::map<DuoLabel, bool> Shown;
-    std::map<DuoLabel, QString> Captions;
-    std::vector<QString> Messages;
+    int Starts = 0;
+    std::map<int, Counters> Told; // what the last CountersChanged said of each player
+    std::vector<int> Losers;
     bool TimersOffAtMessage = false;
 
 private:
-    void SetCaption(DuoLabel label, int value) {
-        Captions[label] = QString::number(value);
-        m_log.push_back(std::string(LabelName(label)) + "=" + std::to_string(value));
-    }
-
     EventLog& m_log;
-    DuoGame*& m_game;
+    const FakeFallTimer& m_timer1;
+    const FakeFallTimer& m_timer2;
 };
 
 // A match on image surfaces, with scripted numbers and a recording window.
 struct DuoRig {
     DuoRig() {
         InitItemTable();
-        ModBlock::SetDefaultSettings();
+        timer1.OnTick = [this] { game.Tick(1); };
+        timer2.OnTick = [this] { game.Tick(2); };
     }
 
     // Pushes the numbers of the start's eight draws: both shapes, both states, both next
@@ -116,7 +83,7 @@ struct DuoRig {
                         RandomFor(next, ShapeCount), RandomFor(next, ShapeCount),
                         RandomFor(0, StateCount), RandomFor(0, StateCount)})
             random.Push(r);
-        game.Start();
+        game.Start(settings);
     }
     // The numbers of the next item a lock draws.
     void NextItemWillBe(int type, int state) {
@@ -133,14 +100,17 @@ struct DuoRig {
         PlaceItem(game.Field(player), type, state, x, y);
     }
     LoggingSurface& Area(int player) { return player == 1 ? gameArea1 : gameArea2; }
+    FakeFallTimer& Timer(int player) { return player == 1 ? timer1 : timer2; }
 
+    ModBlock::Settings settings; // what the next StartWith hands the match
     EventLog log;
-    DuoGame* gamePointer = &game;
-    RecordingDuoGameWindow window{log, gamePointer};
+    FakeFallTimer timer1{DesignedInterval};
+    FakeFallTimer timer2{DesignedInterval};
+    RecordingDuoGameWindow window{log, timer1, timer2};
     LoggingRandom random{log};
     LoggingSurface gameArea1{"GameArea1", 210, 410, log};
     LoggingSurface nextArea1{"NextArea1", 101, 111, log};
     LoggingSurface gameArea2{"GameArea2", 210, 410, log};
     LoggingSurface nextArea2{"NextArea2", 101, 111, log};
-    DuoGame game{window, {gameArea1, nextArea1}, {gameArea2, nextArea2}, random};
+    DuoGame game{window, {gameArea1, nextArea1}, {gameArea2, nextArea2}, random, {timer1, timer2}};
 };

@@ -28,7 +28,8 @@ git -C "$root" rev-parse --git-dir >/dev/null 2>&1 || skip "$root is not a git c
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-jobs=$(nproc)
+# Four jobs at the lowest priority: the rest of the suite, which keeps real time, runs beside it.
+jobs=4
 launcher=$(command -v ccache || true)
 
 # Copies the tree into $1 and builds it there, without the benchmarks.
@@ -41,7 +42,7 @@ build_copy() {
     (cd "$1" && CCACHE_BASEDIR=$1 CCACHE_NOHASHDIR=1 \
         cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DPELMORA_BUILD_BENCHMARKS=OFF &&
-        CCACHE_BASEDIR=$1 CCACHE_NOHASHDIR=1 cmake --build build -j "$jobs") \
+        CCACHE_BASEDIR=$1 CCACHE_NOHASHDIR=1 nice -n 19 cmake --build build -j "$jobs") \
         >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; fail "the build in $1 failed"; }
 }
 
@@ -49,7 +50,8 @@ build_copy() {
 unit_tests() {
     folder=$1
     shift
-    (cd "$folder/build" && "$@" ctest -L unit --output-on-failure -j "$jobs") >"$work/unit.log" 2>&1 ||
+    (cd "$folder/build" && nice -n 19 "$@" ctest -L unit --output-on-failure -j "$jobs") \
+        >"$work/unit.log" 2>&1 ||
         { tail -n 80 "$work/unit.log"; fail "the unit tests failed in $folder ($*)"; }
     grep -E 'tests passed|tests failed' "$work/unit.log"
 }

@@ -1,6 +1,7 @@
 // Saves one result as SaveOne does (SaveCopy.h), but waits for a busy lock as the game's
 // window does, with a window of its own that counts the ticks of a timer meanwhile. It prints
-// "ticks: N" and, when the waiting box came up, "box: TEXT". With --cancel it presses the
+// "ticks: N", "longest gap: MS" (the longest time the event loop did not answer, in
+// milliseconds) and, when the waiting box came up, "box: TEXT". With --cancel it presses the
 // box's 取消 as soon as the box shows.
 #include "SaveCopy.h"
 
@@ -9,9 +10,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 int main(int argc, char** argv) {
     SaveCopy copy;
@@ -22,14 +27,23 @@ int main(int argc, char** argv) {
         return 100;
 
     QApplication application(argc, argv);
-    QWidget game;
+    // The window shows Chinese text, as the game's do, so that the fonts are loaded before the
+    // save, as in the game: the box's first drawing then costs no more than it would there.
+    QLabel game(QStringLiteral("龙 虎 榜"));
     game.resize(200, 100);
     game.show();
+    QApplication::processEvents();
     int ticks = 0;
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
     QString boxText;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         ++ticks;
+        if (sinceTick.isValid())
+            longestGap = std::max(longestGap, sinceTick.restart());
+        else
+            sinceTick.start();
         for (QWidget* top : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(top);
             if (!box || !box->isVisible() || !boxText.isEmpty())
@@ -41,11 +55,14 @@ int main(int argc, char** argv) {
             }
         }
     });
-    probe.start(50);
+    probe.start(10);
     const FileError error = SaveRecord(
         copy.score / 100, copy.score, [&](auto&&...) { return copy.name; },
         LockWaitBox(&game, LockWaitFor::Save));
+    if (sinceTick.isValid())
+        longestGap = std::max(longestGap, sinceTick.elapsed());
     PrintLine(QStringLiteral("ticks: %1").arg(ticks));
+    PrintLine(QStringLiteral("longest gap: %1").arg(longestGap));
     if (!boxText.isEmpty())
         PrintLine(QStringLiteral("box: ") + boxText.replace(QLatin1Char('\n'), QLatin1Char(' ')));
     if (error != FileError::None)

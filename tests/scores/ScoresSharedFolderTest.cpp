@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,7 +127,15 @@ struct Save {
     // --window: the copy waits for a busy lock as the game's window does; --cancel: it gives
     // up waiting as soon as the box shows.
     QStringList options = {};
+    // With --window, the box that comes up: another program's lock, a slow disk, or whichever
+    // the machine's load makes (none, for a save that is quick).
+    enum class Box { Lock, Disk, Any } box = Box::Lock;
 };
+
+// The longest the window of a copy may go without answering. The save itself keeps it
+// answering within a few milliseconds; the margin is for a machine busy with other tests,
+// and a save on the window's own thread froze it 800 ms and more for each sync on slow storage.
+constexpr int MaxFreezeMs = 400;
 
 // Another program holding the lock of record.sav: for some seconds, or (0) until the saves
 // of the case are over.
@@ -269,6 +278,35 @@ const SharedCase Cases[] = {
       {&Bob, 800, FileError::None, nullptr, {"--umask", "022"}},
       {&Alice, 700, FileError::None, nullptr, {"--umask", "022"}},
       {&Bob, 650, FileError::None, nullptr, {"--umask", "022"}}}},
+    {"SlowStorageWithTheWindows",
+     GroupFolder(02775),
+     Stored,
+     {{&Alice, 600, FileError::None, nullptr, {"--window"}, Save::Box::Disk},
+      {&Bob, 700, FileError::None, nullptr, {"--window"}, Save::Box::Disk}},
+     false,
+     std::nullopt,
+     true},
+    {"AFolderCrowdedWithAnotherUsersTemporaryNames",
+     [] {
+         Make("shared", 01777, 0, 0);
+         Put("shared/record.sav", TableOf(Stored), 0666, Alice.uid, Alice.gid);
+         // Bob's files named as the game's temporary files were and are, alice's first few
+         // names among them: her save takes one of the others.
+         for (int i = 0; i < 100000; ++i) {
+             const QByteArray name =
+                 i < 6 ? "shared/.record.sav." + QByteArray::number(Alice.uid) + '.' +
+                             QByteArray::number(i)
+                       : "shared/.record.sav." + QByteArray::number(i, 36).rightJustified(6, '0');
+             const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+             ASSERT_GE(fd, 0) << name.constData();
+             ASSERT_EQ(fchown(fd, Bob.uid, Bob.gid), 0);
+             close(fd);
+         }
+     },
+     Stored,
+     {{&Alice, 600, FileError::None, nullptr, {"--window"}, Save::Box::Any},
+      {&Bob, 800, FileError::None, nullptr, {"--window"}, Save::Box::Any},
+      {&Alice, 700, FileError::None, nullptr, {"--window"}, Save::Box::Any}}},
     {"FiveCopiesOnSlowStorage",
      GroupFolder(0775, {{50, "P50"}}),
      {{50, "P50"}},
@@ -306,7 +344,12 @@ protected:
                               ? QStringLiteral(PELMORA_SAVE_ONE_WINDOW)
                               : QStringLiteral(PELMORA_SAVE_ONE);
         if (slowFsync) {
+            // Only fsync stops the copy (seccomp-bpf), so that the tracing itself slows nothing
+            // else down.
             arguments = QStringList{QStringLiteral("-f"),
+                                    QStringLiteral("--seccomp-bpf"),
+                                    QStringLiteral("-e"),
+                                    QStringLiteral("trace=fsync"),
                                     QStringLiteral("-qq"),
                                     QStringLiteral("-o"),
                                     QStringLiteral("/dev/null"),
@@ -343,15 +386,24 @@ protected:
             EXPECT_FALSE(out.contains(QStringLiteral("未能保存"))) << out.toStdString();
         }
         if (save.options.contains(QStringLiteral("--window"))) {
-            // The box came up while the lock was held, and the window went on answering
-            // all the while: its timer kept ticking.
-            EXPECT_TRUE(out.contains(QStringLiteral("box: ") +
-                                     LockWaitText(LockWaitFor::Save).split('\n')[0].trimmed()))
-                << out.toStdString();
-            const int at = out.indexOf(QStringLiteral("ticks: "));
+            // The box came up while the lock was held or the disk was slow, and the window
+            // went on answering all the while: its timer kept ticking, never long held up.
+            if (save.box != Save::Box::Any) {
+                const QString text =
+                    save.box == Save::Box::Lock ? LockWaitText(LockWaitFor::Save) : DiskWaitText();
+                EXPECT_TRUE(out.contains(QStringLiteral("box: ") + text.split('\n')[0].trimmed()))
+                    << out.toStdString();
+                const int at = out.indexOf(QStringLiteral("ticks: "));
+                ASSERT_GE(at, 0) << out.toStdString();
+                const int ticks = out.mid(at + 7).section(QLatin1Char('\n'), 0, 0).toInt();
+                EXPECT_GE(ticks, save.options.contains(QStringLiteral("--cancel")) ? 3 : 10);
+            }
+            const int at = out.indexOf(QStringLiteral("longest gap: "));
             ASSERT_GE(at, 0) << out.toStdString();
-            const int ticks = out.mid(at + 7).section(QLatin1Char('\n'), 0, 0).toInt();
-            EXPECT_GE(ticks, save.options.contains(QStringLiteral("--cancel")) ? 3 : 10);
+            const int gap = out.mid(at + 13).section(QLatin1Char('\n'), 0, 0).toInt();
+            EXPECT_LT(gap, MaxFreezeMs) << out.toStdString();
+            std::printf("%s %d: the window answered within %d ms\n", save.who->name, save.score,
+                        gap);
         }
     }
 

@@ -22,9 +22,9 @@ TEST(SingleGameStress, RandomEventsKeepTheGameSound) {
         const unsigned event = generator() % 100;
         const int key = keys[generator() % std::size(keys)];
         if (event < 1) {
-            ModBlock::StartLine = static_cast<std::int16_t>(generator() % 13);
-            ModBlock::Speed = static_cast<int>(generator() % 16);
-            rig.game.Start();
+            rig.settings.StartLine = static_cast<std::int16_t>(generator() % 13);
+            rig.settings.Speed = static_cast<int>(generator() % 16);
+            rig.game.Start(rig.settings);
             ++starts;
         } else if (event < 60) {
             const int savesBefore = rig.window.Saves;
@@ -36,8 +36,8 @@ TEST(SingleGameStress, RandomEventsKeepTheGameSound) {
             rig.game.KeyUp(key);
         }
         ASSERT_TRUE(FieldIsSound(rig.game.Field())) << "step " << step;
-        if (rig.game.Timer1.Enabled()) {
-            ASSERT_GT(rig.game.Timer1.Interval(), 0) << "step " << step;
+        if (rig.timer1.Enabled()) {
+            ASSERT_GT(rig.timer1.Interval(), 0) << "step " << step;
         }
         ASSERT_GE(rig.game.Field().Score, 0);
         if (step % 1000 == 0) {

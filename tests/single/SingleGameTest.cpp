@@ -176,7 +176,7 @@ TEST(SingleGameLock, TableOfLocks) {
     for (const LockCase& c : LockCases) {
         SCOPED_TRACE(c.name);
         SingleRig rig;
-        ModBlock::Speed = c.speed;
+        rig.settings.Speed = c.speed;
         rig.StartWith(O, 0, O, 0);
         rig.Board(c.board);
         rig.Place(c.type, c.state, c.x, c.y);
@@ -186,11 +186,9 @@ TEST(SingleGameLock, TableOfLocks) {
         if (!gap)
             rig.random.Push(c.lockNumber);
         rig.NextItemWillBe(T, 0);
-        // A fast drop was on, and the labels hold something stale.
-        rig.game.Timer1.SetInterval(FastDropInterval);
-        for (GameLabel label :
-             {GameLabel::LabShowLine, GameLabel::LabShowScore, GameLabel::LabShowSpeed})
-            rig.window.Captions[label] = QStringLiteral("stale");
+        // A fast drop was on, and the window holds something stale.
+        rig.timer1.SetInterval(FastDropInterval);
+        rig.window.Told = StaleCounters;
         const int drawsBefore = rig.random.Draws;
 
         ASSERT_EQ(rig.game.Field().TestBottom(), 1);
@@ -203,12 +201,12 @@ TEST(SingleGameLock, TableOfLocks) {
         EXPECT_EQ(rig.random.Draws - drawsBefore, gap ? 2 : 3);
         EXPECT_EQ(rig.game.Field().LineCount, c.lines);
         EXPECT_EQ(rig.game.Field().Score, c.scoreAfter);
-        EXPECT_EQ(ModBlock::Speed, c.speedAfter);
-        EXPECT_EQ(rig.window.Captions[GameLabel::LabShowLine], QString::number(c.lines));
-        EXPECT_EQ(rig.window.Captions[GameLabel::LabShowScore], QString::number(c.scoreAfter));
-        EXPECT_EQ(rig.window.Captions[GameLabel::LabShowSpeed], QString::number(c.speedAfter));
-        EXPECT_EQ(rig.game.Timer1.Interval(), c.interval);
-        EXPECT_TRUE(rig.game.Timer1.Enabled());
+        // The window is told the rows, the points and the speed, which is the game's own.
+        EXPECT_EQ(rig.window.Told.LineCount, c.lines);
+        EXPECT_EQ(rig.window.Told.Score, c.scoreAfter);
+        EXPECT_EQ(rig.window.Told.Speed, c.speedAfter);
+        EXPECT_EQ(rig.timer1.Interval(), c.interval);
+        EXPECT_TRUE(rig.timer1.Enabled());
         // The next item came in at the top.
         EXPECT_EQ(rig.game.Field().ItemType, O);
         EXPECT_EQ(rig.game.Field().NextItemType, T);
@@ -230,11 +228,12 @@ TEST(SingleGameLock, FourRowsPlayInOrderBeforeTheNextItemIsDrawn) {
     rig.game.Tick();
 
     const EventLog expected = {
-        "ShowDrawing",       "blockchm.wav Sync", "GameArea",          "ShowDrawing",
-        "blockchm.wav Sync", "GameArea",          "ShowDrawing",       "blockchm.wav Sync",
-        "GameArea",          "ShowDrawing",       "blockchm.wav Sync", "GameArea",
-        "ShowDrawing",       "blockhjl.wav Sync", "LabShowLine=4",     "LabShowScore=1600",
-        "LabShowSpeed=0",    "GameArea",          "NextArea",
+        "ShowDrawing", "blockchm.wav Sync", "GameArea",
+        "ShowDrawing", "blockchm.wav Sync", "GameArea",
+        "ShowDrawing", "blockchm.wav Sync", "GameArea",
+        "ShowDrawing", "blockchm.wav Sync", "GameArea",
+        "ShowDrawing", "blockhjl.wav Sync", "CountersChanged score=1600 rows=4 speed=0",
+        "GameArea",    "NextArea",
     };
     EXPECT_EQ(rig.log, expected);
     // The field is empty again, and the new falling item stands at the top.
@@ -270,7 +269,7 @@ TEST(SingleGameOver, SavesOnceShowsTheRankingAndStops) {
     const auto save = std::find(rig.log.begin(), rig.log.end(), "SaveRecord");
     ASSERT_NE(save, rig.log.end());
     EXPECT_EQ(std::next(save) != rig.log.end() ? *std::next(save) : "", "FrmPhb");
-    EXPECT_FALSE(rig.game.Timer1.Enabled());
+    EXPECT_FALSE(rig.timer1.Enabled());
     // The new item is drawn over the stack.
     EXPECT_EQ(rig.gameArea.Pixel(FieldCellBox(5, 1).X1 + 3, FieldCellBox(5, 1).Y1 + 3),
               PaletteColor(9));
@@ -280,7 +279,7 @@ TEST(SingleGameOver, AMovementKeyResumesOnTheSameField) {
     GameOverRig rig;
     rig.game.KeyDown(KeyCode::Left);
     EXPECT_EQ(rig.game.Field().ItemX, -1);
-    EXPECT_TRUE(rig.game.Timer1.Enabled());
+    EXPECT_TRUE(rig.timer1.Enabled());
     EXPECT_EQ(rig.window.Saves, 1);
 
     // The moved item cannot fall either: it locks, the next one does not fit, and the game
@@ -291,13 +290,13 @@ TEST(SingleGameOver, AMovementKeyResumesOnTheSameField) {
     EXPECT_EQ(rig.game.Field().BoardData(1, 4), 1);
     EXPECT_EQ(rig.window.Saves, 2);
     EXPECT_EQ(rig.window.Rankings, 2);
-    EXPECT_FALSE(rig.game.Timer1.Enabled());
+    EXPECT_FALSE(rig.timer1.Enabled());
 }
 
 TEST(SingleGameStart, SetsUpInOrderAndRuns) {
     SingleRig rig;
-    ModBlock::Speed = 5;
-    ModBlock::StartLine = 2;
+    rig.settings.Speed = 5;
+    rig.settings.StartLine = 2;
     // Twenty start-row cells, all occupied, then the four identities.
     for (int cell = 0; cell < 20; ++cell)
         rig.random.Push(0.9f);
@@ -319,16 +318,13 @@ TEST(SingleGameStart, SetsUpInOrderAndRuns) {
         EXPECT_EQ(rig.game.Field().BoardData(19, column), 1);
         EXPECT_EQ(rig.game.Field().BoardData(20, column), 1);
     }
-    for (GameLabel label :
-         {GameLabel::LabNext, GameLabel::Labscore, GameLabel::LabShowScore, GameLabel::Labline,
-          GameLabel::LabShowLine, GameLabel::LabSpeed, GameLabel::LabStartLine})
-        EXPECT_TRUE(rig.window.Shown[label]) << LabelName(label);
-    EXPECT_EQ(rig.window.Captions[GameLabel::LabShowScore], "0");
-    EXPECT_EQ(rig.window.Captions[GameLabel::LabShowLine], "0");
-    EXPECT_EQ(rig.window.Captions[GameLabel::LabShowSpeed], "5");
-    EXPECT_EQ(rig.window.Captions[GameLabel::LabShowStartLine], "2");
-    EXPECT_TRUE(rig.game.Timer1.Enabled());
-    EXPECT_EQ(rig.game.Timer1.Interval(), 150);
+    EXPECT_EQ(rig.window.Starts, 1);
+    EXPECT_EQ(rig.window.Told.Score, 0);
+    EXPECT_EQ(rig.window.Told.LineCount, 0);
+    EXPECT_EQ(rig.window.Told.Speed, 5);
+    EXPECT_EQ(rig.window.StartLine, 2);
+    EXPECT_TRUE(rig.timer1.Enabled());
+    EXPECT_EQ(rig.timer1.Interval(), 150);
     // The frame, the start rows and the preview are drawn.
     EXPECT_EQ(rig.gameArea.Pixel(3, 3), Black);
     EXPECT_EQ(rig.gameArea.Pixel(205, 405), Black);
@@ -347,7 +343,7 @@ TEST(SingleGameStart, ReplacesARunningOrStoppedGame) {
         rig.game.Field().DrawBack();
         rig.game.Field().Score = 5000;
         rig.game.Field().LineCount = 7;
-        rig.game.Timer1.SetEnabled(running);
+        rig.timer1.SetEnabled(running);
 
         rig.StartWith(I, 0, T, 0);
 
@@ -356,41 +352,87 @@ TEST(SingleGameStart, ReplacesARunningOrStoppedGame) {
         EXPECT_EQ(rig.game.Field().BoardData(20, 1), 0);
         EXPECT_EQ(rig.gameArea.Pixel(FieldCellBox(1, 20).X1, FieldCellBox(1, 20).Y1), White);
         EXPECT_EQ(rig.game.Field().ItemType, I);
-        EXPECT_EQ(rig.window.Captions[GameLabel::LabShowScore], "0");
+        EXPECT_EQ(rig.window.Starts, 2);
+        EXPECT_EQ(rig.window.Told.Score, 0);
         EXPECT_EQ(rig.window.Saves, 0);
-        EXPECT_TRUE(rig.game.Timer1.Enabled());
-        EXPECT_EQ(rig.game.Timer1.Interval(), 300);
+        EXPECT_TRUE(rig.timer1.Enabled());
+        EXPECT_EQ(rig.timer1.Interval(), 300);
     }
 }
 
 TEST(SingleGameTick, FallsOneRowAndRunsOn) {
     SingleRig rig;
     rig.StartWith(O, 0, T, 0);
-    rig.game.Tick();
+    // The fall interval of speed 0 is 300 ms: the item falls when it has passed.
+    rig.timer1.Advance(299);
+    EXPECT_EQ(rig.game.Field().ItemY, 0);
+    rig.timer1.Advance(1);
+    EXPECT_EQ(rig.timer1.Ticks, 1);
     EXPECT_EQ(rig.game.Field().ItemY, 1);
-    EXPECT_TRUE(rig.game.Timer1.Enabled());
+    EXPECT_TRUE(rig.timer1.Enabled());
     EXPECT_TRUE(rig.window.Sounds.empty());
     // Row 1 is white again, row 3 holds the item's lower half.
     EXPECT_EQ(rig.gameArea.Pixel(FieldCellBox(5, 1).X1, FieldCellBox(5, 1).Y1), White);
     EXPECT_EQ(rig.gameArea.Pixel(FieldCellBox(5, 3).X1, FieldCellBox(5, 3).Y1), Black);
 }
 
+// The pause command stops the fall for as long as it lasts; a move goes on with a full new
+// period.
+TEST(SingleGamePause, StopsTheFallUntilAMoveKey) {
+    SingleRig rig;
+    rig.StartWith(O, 0, T, 0);
+    rig.timer1.Advance(200);
+    rig.game.Pause();
+    rig.timer1.Advance(60000);
+    EXPECT_EQ(rig.timer1.Ticks, 0);
+    EXPECT_EQ(rig.game.Field().ItemY, 0);
+
+    rig.game.KeyDown(KeyCode::Right);
+    rig.timer1.Advance(299);
+    EXPECT_EQ(rig.game.Field().ItemY, 0);
+    rig.timer1.Advance(1);
+    EXPECT_EQ(rig.game.Field().ItemY, 1);
+    EXPECT_EQ(rig.game.Field().ItemX, 1);
+}
+
+// Settings stored while a game runs take effect at their next use: the speed at the next
+// cleared row or fast-drop release, the colour at the next block drawn; the start line only
+// at the next start.
+TEST(SingleGameSettings, NewSettingsServeFromTheirNextUse) {
+    SingleRig rig;
+    rig.StartWith(O, 0, T, 0);
+    ModBlock::Settings changed = rig.settings;
+    changed.Speed = 4;
+    changed.BlockColor = 12;
+    changed.StartLine = 5;
+    rig.game.SetSettings(changed);
+    EXPECT_EQ(rig.timer1.Interval(), 300);
+
+    rig.game.KeyDown(KeyCode::Down);
+    rig.game.KeyUp(KeyCode::Down);
+    EXPECT_EQ(rig.timer1.Interval(), 180);
+    rig.timer1.Advance(180);
+    const CellBox fallen = FieldCellBox(5, 3);
+    EXPECT_EQ(rig.gameArea.Pixel(fallen.X1 + 3, fallen.Y1 + 3), PaletteColor(12));
+    EXPECT_EQ(rig.game.Field().BoardData(20, 1), 0);
+}
+
 TEST(SingleGameKeys, BeforeTheFirstStartNothingMovesOrRuns) {
     SingleRig rig;
     for (int key : {KeyCode::Left, KeyCode::Right, KeyCode::Space, KeyCode::Up}) {
         rig.game.KeyDown(key);
-        EXPECT_FALSE(rig.game.Timer1.Enabled()) << key;
+        EXPECT_FALSE(rig.timer1.Enabled()) << key;
     }
     rig.game.Tick();
     EXPECT_TRUE(rig.log.empty());
-    EXPECT_FALSE(rig.game.Timer1.Enabled());
+    EXPECT_FALSE(rig.timer1.Enabled());
     EXPECT_EQ(rig.game.Field().ItemX, 0);
 
     rig.game.KeyDown(KeyCode::Down);
-    EXPECT_EQ(rig.game.Timer1.Interval(), FastDropInterval);
-    EXPECT_FALSE(rig.game.Timer1.Enabled());
+    EXPECT_EQ(rig.timer1.Interval(), FastDropInterval);
+    EXPECT_FALSE(rig.timer1.Enabled());
     rig.game.KeyUp(KeyCode::Down);
-    EXPECT_EQ(rig.game.Timer1.Interval(), DesignedInterval);
+    EXPECT_EQ(rig.timer1.Interval(), DesignedInterval);
 }
 
 TEST(SingleGameKeys, MovesRestartTheTimerFromAnyState) {
@@ -398,18 +440,18 @@ TEST(SingleGameKeys, MovesRestartTheTimerFromAnyState) {
         SCOPED_TRACE(running ? "running" : "paused");
         SingleRig rig;
         rig.StartWith(O, 0, T, 0);
-        rig.game.Timer1.SetEnabled(running);
+        rig.timer1.SetEnabled(running);
         rig.game.KeyDown(KeyCode::Right);
         EXPECT_EQ(rig.game.Field().ItemX, 1);
-        EXPECT_TRUE(rig.game.Timer1.Enabled());
-        rig.game.Timer1.SetEnabled(running);
+        EXPECT_TRUE(rig.timer1.Enabled());
+        rig.timer1.SetEnabled(running);
         rig.game.KeyDown(KeyCode::Left);
         EXPECT_EQ(rig.game.Field().ItemX, 0);
-        EXPECT_TRUE(rig.game.Timer1.Enabled());
-        rig.game.Timer1.SetEnabled(running);
+        EXPECT_TRUE(rig.timer1.Enabled());
+        rig.timer1.SetEnabled(running);
         rig.game.KeyDown(KeyCode::Space);
         EXPECT_EQ(rig.game.Field().ItemState, 1);
-        EXPECT_TRUE(rig.game.Timer1.Enabled());
+        EXPECT_TRUE(rig.timer1.Enabled());
     }
 }
 
@@ -417,22 +459,22 @@ TEST(SingleGameKeys, DownOnlyChangesTheIntervalAndUpDoesNothing) {
     for (bool running : {true, false}) {
         SCOPED_TRACE(running ? "running" : "paused");
         SingleRig rig;
-        ModBlock::Speed = 2;
+        rig.settings.Speed = 2;
         rig.StartWith(T, 0, T, 0);
-        rig.game.Timer1.SetEnabled(running);
+        rig.timer1.SetEnabled(running);
         rig.log.clear();
 
         EXPECT_FALSE(rig.game.KeyDown(KeyCode::Up)) << "Up is no key of the game";
         EXPECT_TRUE(rig.log.empty());
         EXPECT_EQ(rig.game.Field().ItemState, 0);
-        EXPECT_EQ(rig.game.Timer1.Enabled(), running);
+        EXPECT_EQ(rig.timer1.Enabled(), running);
 
         EXPECT_TRUE(rig.game.KeyDown(KeyCode::Down));
-        EXPECT_EQ(rig.game.Timer1.Interval(), 10);
-        EXPECT_EQ(rig.game.Timer1.Enabled(), running);
+        EXPECT_EQ(rig.timer1.Interval(), 10);
+        EXPECT_EQ(rig.timer1.Enabled(), running);
         rig.game.KeyUp(KeyCode::Down);
-        EXPECT_EQ(rig.game.Timer1.Interval(), 240);
-        EXPECT_EQ(rig.game.Timer1.Enabled(), running);
+        EXPECT_EQ(rig.timer1.Interval(), 240);
+        EXPECT_EQ(rig.timer1.Enabled(), running);
         EXPECT_TRUE(rig.log.empty());
     }
 }

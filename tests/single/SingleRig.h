@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Boards.h"
+#include "support/FakeFallTimer.h"
 #include "support/LoggingSurface.h"
 
 #include "core/SoundPlayer.h"
@@ -9,52 +10,37 @@
 #include "settings/ModBlock.h"
 #include "single/SingleGame.h"
 #include "support/ScriptedRandom.h"
-#include "windowing/ImageSurface.h"
 
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-// The event log (LoggingSurface.h) holds everything the game does to the outside: sounds, label
-// writes, the game-over steps, and the first of each run of drawing calls on a surface.
+// The event log (LoggingSurface.h) holds everything the game does to the outside: the calls
+// it makes on its window, sounds, and the first of each run of drawing calls on a surface.
 
-// The labels of the one-player window, as the game's calls leave them.
-enum class GameLabel {
-    LabNext,
-    Labscore,
-    LabShowScore,
-    Labline,
-    LabShowLine,
-    LabSpeed,
-    LabShowSpeed,
-    LabStartLine,
-    LabShowStartLine,
-};
-
-inline const char* LabelName(GameLabel label) {
-    static const char* const names[] = {"LabNext",      "Labscore",     "LabShowScore",
-                                        "Labline",      "LabShowLine",  "LabSpeed",
-                                        "LabShowSpeed", "LabStartLine", "LabShowStartLine"};
-    return names[static_cast<int>(label)];
+// Counters as the log notes them.
+inline std::string CountersEntry(const Counters& counters) {
+    return "CountersChanged score=" + std::to_string(counters.Score) +
+           " rows=" + std::to_string(counters.LineCount) +
+           " speed=" + std::to_string(counters.Speed);
 }
+
+// Counters no game reports, to see that a call came.
+constexpr Counters StaleCounters{.Score = -1, .LineCount = -1, .Speed = -1};
 
 class RecordingSingleGameWindow : public SingleGameWindow, public SoundPlayer {
 public:
     explicit RecordingSingleGameWindow(EventLog& log) : m_log(log) {}
 
     void GameStarted(const Counters& counters, int startLine) override {
-        for (GameLabel label :
-             {GameLabel::LabNext, GameLabel::Labscore, GameLabel::LabShowScore, GameLabel::Labline,
-              GameLabel::LabShowLine, GameLabel::LabSpeed, GameLabel::LabStartLine})
-            Shown[label] = true;
-        CountersChanged(counters);
-        SetCaption(GameLabel::LabShowStartLine, startLine);
+        ++Starts;
+        Told = counters;
+        StartLine = startLine;
+        m_log.push_back("GameStarted start line " + std::to_string(startLine));
     }
     void CountersChanged(const Counters& counters) override {
-        SetCaption(GameLabel::LabShowLine, counters.LineCount);
-        SetCaption(GameLabel::LabShowScore, counters.Score);
-        SetCaption(GameLabel::LabShowSpeed, counters.Speed);
+        Told = counters;
+        m_log.push_back(CountersEntry(counters));
     }
     void SaveRecord(int lineCount, int score) override {
         ++Saves;
@@ -78,36 +64,34 @@ public:
         m_log.push_back("Prepare");
     }
 
-    std::map<GameLabel, bool> Shown;
-    std::map<GameLabel, QString> Captions;
+    Counters Told = StaleCounters; // what the last GameStarted or CountersChanged said
+    int Starts = 0;
+    int StartLine = -1;
     std::vector<std::string> Sounds;
     std::set<std::string> Prepared;
     int Saves = 0, Rankings = 0;
     int SavedLines = -1, SavedScore = -1; // what the last SaveRecord was given
 
 private:
-    void SetCaption(GameLabel label, int value) {
-        Captions[label] = QString::number(value);
-        m_log.push_back(std::string(LabelName(label)) + "=" + std::to_string(value));
-    }
-
     EventLog& m_log;
 };
 
-// A single-player game on image surfaces, with scripted numbers and a recording window.
+// A single-player game on image surfaces, with scripted numbers, a recording window and a
+// fall timer the test moves.
 struct SingleRig {
     SingleRig() {
         InitItemTable();
-        ModBlock::SetDefaultSettings();
+        timer1.OnTick = [this] { game.Tick(); };
     }
 
-    // Starts a game whose falling and next item are the given identities.
+    // Starts a game with the rig's settings whose falling and next item are the given
+    // identities.
     void StartWith(int type, int state, int nextType, int nextState) {
         random.Push(RandomFor(type, ShapeCount));
         random.Push(RandomFor(state, StateCount));
         random.Push(RandomFor(nextType, ShapeCount));
         random.Push(RandomFor(nextState, StateCount));
-        game.Start();
+        game.Start(settings);
     }
     // The numbers of the next item a lock draws.
     void NextItemWillBe(int type, int state) {
@@ -119,10 +103,12 @@ struct SingleRig {
     void Board(const Picture& picture) { SetBoard(game.Field(), picture); }
     void Place(int type, int state, int x, int y) { PlaceItem(game.Field(), type, state, x, y); }
 
+    ModBlock::Settings settings; // what the next StartWith hands the game
     EventLog log;
     RecordingSingleGameWindow window{log};
     ScriptedRandom random;
     LoggingSurface gameArea{"GameArea", 210, 410, log};
     LoggingSurface nextArea{"NextArea", 111, 111, log};
-    SingleGame game{window, gameArea, nextArea, window, random};
+    FakeFallTimer timer1{DesignedInterval};
+    SingleGame game{window, gameArea, nextArea, window, random, timer1};
 };

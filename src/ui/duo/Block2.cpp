@@ -2,7 +2,7 @@
 
 #include "ui_Block2.h"
 
-#include "platform/ClockRandom.h"
+#include "settings/ModBlock.h"
 #include "ui/info/FrmAbout.h"
 #include "ui/options/FrmOption.h"
 #include "windowing/Accessibility.h"
@@ -19,14 +19,16 @@ constexpr std::array<QRect, 4> SurfacePlaces = {
     QRect{370, 20, 210, 410}, QRect{580, 50, 101, 111}, // GameArea2, NextArea2
 };
 const char* const SurfaceNames[] = {"GameArea1", "NextArea1", "GameArea2", "NextArea2"};
+
+// The game-over message that names player p as the loser.
+QString GameOverText(int player) {
+    return player == 1 ? QStringLiteral("对不起！NO.1, 你己经死了")
+                       : QStringLiteral("对不起！NO.2, 你己经死了");
+}
 } // namespace
 
-Block2::Block2(QWidget* parent) : Block2(std::make_unique<ClockRandom>(), nullptr, parent) {}
-
-Block2::Block2(RandomSource& random, QWidget* parent) : Block2(nullptr, &random, parent) {}
-
-Block2::Block2(std::unique_ptr<RandomSource> ownRandom, RandomSource* random, QWidget* parent)
-    : GameWindow(parent), m_ui(std::make_unique<Ui::Block2>()), m_ownRandom(std::move(ownRandom)) {
+Block2::Block2(RandomSource& random, QWidget* parent)
+    : GameWindow(parent), m_ui(std::make_unique<Ui::Block2>()) {
     m_ui->setupUi(this);
     SetUpClientArea(m_ui->Game, m_ui->help);
     QPalette black = centralWidget()->palette();
@@ -57,8 +59,10 @@ Block2::Block2(std::unique_ptr<RandomSource> ownRandom, RandomSource* random, QW
 
     DuoGameWindow& asGameWindow = *this;
     m_game = std::make_unique<DuoGame>(asGameWindow, DuoSurfaces{*GameArea(1), *NextArea(1)},
-                                       DuoSurfaces{*GameArea(2), *NextArea(2)},
-                                       random ? *random : *m_ownRandom);
+                                       DuoSurfaces{*GameArea(2), *NextArea(2)}, random,
+                                       DuoTimers{Timer1, Timer2});
+    Timer1.OnTick = [this] { m_game->Tick(1); };
+    Timer2.OnTick = [this] { m_game->Tick(2); };
     m_messageBox = [this](const QString& text) { MessageBox(this, text); };
     ConnectMenu();
     Load();
@@ -70,15 +74,12 @@ void Block2::Load() {
     CentreOnScreen(*this, size());
 }
 
-void Block2::StopTimers() {
-    m_game->Timer1.SetEnabled(false);
-    m_game->Timer2.SetEnabled(false);
-}
-
 void Block2::ConnectMenu() {
-    connect(m_ui->start, &QAction::triggered, this, [this] { m_game->Start(); });
-    StopThen(m_ui->option,
-             [this] { ShowFrmOption([this](int playerCount) { SwitchWindows(playerCount); }); });
+    connect(m_ui->start, &QAction::triggered, this, [this] { m_game->Start(ModBlock::Current()); });
+    StopThen(m_ui->option, [this] {
+        ShowFrmOption([this](int playerCount) { SwitchWindows(playerCount); },
+                      [this] { SettingsStored(); });
+    });
     StopThen(m_ui->GamePause, nullptr);
     StopThen(m_ui->exit, [] { QCoreApplication::exit(0); });
     // The help item of this window has never shown anything.
@@ -105,7 +106,7 @@ void Block2::CountersChanged(int player, const Counters& counters) {
     ShowCounter(*labels.ShowLine, *labels.Line, QString::number(counters.LineCount));
 }
 
-void Block2::ShowMessage(const QString& text) {
+void Block2::PlayerLost(int player) {
     if (m_messageBox)
-        m_messageBox(text);
+        m_messageBox(GameOverText(player));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "duo/DuoGame.h"
+#include "platform/GameTimer.h"
 #include "windowing/GameWindow.h"
 
 #include <array>
@@ -24,12 +25,14 @@ public:
     static constexpr int ClientWidth = 704;
     static constexpr int ClientHeight = 453;
 
-    // With no random source of its own the window draws from the clock.
-    explicit Block2(QWidget* parent = nullptr);
     explicit Block2(RandomSource& random, QWidget* parent = nullptr);
     ~Block2() override;
 
     DuoGame& Game() { return *m_game; }
+    // The players' fall timers, which the window runs and the game sets.
+    GameTimer Timer1{DesignedInterval};
+    GameTimer Timer2{DesignedInterval};
+    GameTimer& Timer(int player) { return player == 1 ? Timer1 : Timer2; }
     SurfaceWidget* GameArea(int player) const { return m_surfaces[player == 1 ? 0 : 2]; }
     SurfaceWidget* NextArea(int player) const { return m_surfaces[player == 1 ? 1 : 3]; }
 
@@ -37,13 +40,12 @@ public:
     void SetMessageBox(std::function<void(const QString& text)> messageBox);
 
 private:
-    Block2(std::unique_ptr<RandomSource> ownRandom, RandomSource* random, QWidget* parent);
     void Load();
     void ConnectMenu();
 
     bool KeyDown(int virtualKey) override { return m_game->KeyDown(virtualKey); }
     bool KeyUp(int virtualKey) override { return m_game->KeyUp(virtualKey); }
-    void StopTimers() override;
+    void StopTimers() override { m_game->Pause(); }
 
     // One player's five labels, in the order the window names them.
     struct PlayerLabels {
@@ -57,10 +59,9 @@ private:
 
     void GameStarted() override;
     void CountersChanged(int player, const Counters& counters) override;
-    void ShowMessage(const QString& text) override;
+    void PlayerLost(int player) override;
 
     std::unique_ptr<Ui::Block2> m_ui;
-    std::unique_ptr<RandomSource> m_ownRandom;
     std::array<SurfaceWidget*, 4> m_surfaces{}; // GameArea1, NextArea1, GameArea2, NextArea2
     std::array<PlayerLabels, 2> m_labels{};
     std::unique_ptr<DuoGame> m_game;

@@ -41,9 +41,10 @@ bool SelectedNumber(const QComboBox* list, int& value) {
 }
 } // namespace
 
-FrmOption::FrmOption(std::function<void(int playerCount)> switchWindows, QWidget* parent)
+FrmOption::FrmOption(std::function<void(int playerCount)> switchWindows,
+                     std::function<void()> settingsStored, QWidget* parent)
     : QWidget(parent, FixedWindowFlags()), m_ui(std::make_unique<Ui::FrmOption>()),
-      m_switchWindows(std::move(switchWindows)) {
+      m_switchWindows(std::move(switchWindows)), m_settingsStored(std::move(settingsStored)) {
     m_ui->setupUi(this);
     setFont(FormFont());
     DrawCaptionsOnFrameLine(*this);
@@ -80,9 +81,11 @@ FrmOption::~FrmOption() = default;
 void FrmOption::ConnectButtons() {
     // A button's action runs whenever it becomes selected, by a click, a key or the load.
     const auto onSelect = [this](QRadioButton* button, auto action) {
-        connect(button, &QRadioButton::toggled, this, [action](bool checked) {
-            if (checked)
+        connect(button, &QRadioButton::toggled, this, [this, action](bool checked) {
+            if (checked) {
                 action();
+                SettingsStored();
+            }
         });
     };
     onSelect(m_ui->OpPlayer1, [this] {
@@ -166,6 +169,7 @@ void FrmOption::CmdOkClick() {
         ModBlock::StartLine = static_cast<std::int16_t>(value);
     if (SelectedNumber(m_ui->CombColor, value))
         ModBlock::BlockColor = static_cast<std::int16_t>(value);
+    SettingsStored();
 
     // The dialog goes first; the windows are switched after it.
     const std::function<void(int)> switchWindows = m_switchWindows;
@@ -175,7 +179,13 @@ void FrmOption::CmdOkClick() {
         switchWindows(playerCount);
 }
 
-QWidget* ShowFrmOption(std::function<void(int playerCount)> switchWindows) {
+void FrmOption::SettingsStored() {
+    if (m_settingsStored)
+        m_settingsStored();
+}
+
+QWidget* ShowFrmOption(std::function<void(int playerCount)> switchWindows,
+                       std::function<void()> settingsStored) {
     static QPointer<FrmOption> window;
-    return ShowOrRaise(window, std::move(switchWindows));
+    return ShowOrRaise(window, std::move(switchWindows), std::move(settingsStored));
 }

@@ -23,9 +23,10 @@ class FrmOption : public QWidget {
 
 public:
     // switchWindows hides and shows the game windows for the given player count; the
-    // confirmation calls it after the dialog is gone.
+    // confirmation calls it after the dialog is gone. settingsStored is called after each
+    // store, so that the games go on with the settings as they now stand.
     explicit FrmOption(std::function<void(int playerCount)> switchWindows,
-                       QWidget* parent = nullptr);
+                       std::function<void()> settingsStored = nullptr, QWidget* parent = nullptr);
     ~FrmOption() override;
 
 private:
@@ -34,6 +35,7 @@ private:
     void SetPlayerState(int playerCount);
     void Timer1Timer();
     void CmdOkClick();
+    void SettingsStored();
 
     std::unique_ptr<Ui::FrmOption> m_ui;
     SurfaceWidget* PicColor = nullptr;
@@ -41,9 +43,11 @@ private:
     std::map<int, QRadioButton*> OpLine;  // index = rows per attack
     std::map<int, QRadioButton*> OpScore; // index = points per attack
     std::function<void(int)> m_switchWindows;
+    std::function<void()> m_settingsStored;
 };
 
 // Shows the options dialog without blocking; when it is already open it only comes to the
 // front, without a new load (and keeps the switchWindows it was opened with). The dialog
 // is destroyed when it is confirmed or closed.
-QWidget* ShowFrmOption(std::function<void(int playerCount)> switchWindows);
+QWidget* ShowFrmOption(std::function<void(int playerCount)> switchWindows,
+                       std::function<void()> settingsStored = nullptr);

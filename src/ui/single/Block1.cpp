@@ -3,6 +3,7 @@
 #include "ui_Block1.h"
 
 #include "scores/HighScores.h"
+#include "settings/ModBlock.h"
 #include "ui/info/FrmAbout.h"
 #include "ui/info/FrmHelp.h"
 #include "ui/options/FrmOption.h"
@@ -44,7 +45,9 @@ Block1::Block1(SoundPlayer& sound, RandomSource& random, QWidget* parent)
         label->hide();
 
     SingleGameWindow& asGameWindow = *this;
-    m_game = std::make_unique<SingleGame>(asGameWindow, *m_gameArea, *m_nextArea, sound, random);
+    m_game =
+        std::make_unique<SingleGame>(asGameWindow, *m_gameArea, *m_nextArea, sound, random, Timer1);
+    Timer1.OnTick = [this] { m_game->Tick(); };
     ConnectMenu();
 }
 
@@ -55,18 +58,16 @@ void Block1::CentreOnScreen() {
 }
 
 void Block1::ConnectMenu() {
-    connect(m_ui->start, &QAction::triggered, this, [this] { m_game->Start(); });
-    StopThen(m_ui->option,
-             [this] { ShowFrmOption([this](int playerCount) { SwitchWindows(playerCount); }); });
+    connect(m_ui->start, &QAction::triggered, this, [this] { m_game->Start(ModBlock::Current()); });
+    StopThen(m_ui->option, [this] {
+        ShowFrmOption([this](int playerCount) { SwitchWindows(playerCount); },
+                      [this] { SettingsStored(); });
+    });
     StopThen(m_ui->GamePause, nullptr);
     StopThen(m_ui->GamePhb, [this] { ShowFrmPhb(); });
     StopThen(m_ui->exit, [] { QCoreApplication::exit(0); });
     StopThen(m_ui->helpzt, [] { ShowFrmHelp(); });
     StopThen(m_ui->about, [] { ShowFrmAbout(); });
-}
-
-void Block1::StopTimers() {
-    m_game->Timer1.SetEnabled(false);
 }
 
 void Block1::ShowDrawing() {
@@ -83,6 +84,9 @@ void Block1::GameStarted(const Counters& counters, int startLine) {
 }
 
 void Block1::CountersChanged(const Counters& counters) {
+    // The speed the game reached is the setting the options dialog shows and the next game
+    // starts with.
+    ModBlock::Speed = counters.Speed;
     ShowCounter(*m_ui->LabShowScore, *m_ui->Labscore, QString::number(counters.Score));
     ShowCounter(*m_ui->LabShowLine, *m_ui->Labline, QString::number(counters.LineCount));
     ShowCounter(*m_ui->LabShowSpeed, *m_ui->LabSpeed, QString::number(counters.Speed));

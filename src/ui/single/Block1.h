@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/GameTimer.h"
 #include "single/SingleGame.h"
 #include "windowing/GameWindow.h"
 
@@ -25,6 +26,8 @@ public:
     ~Block1() override;
 
     SingleGame& Game() { return *m_game; }
+    // The game's fall timer, which the window runs and the game sets.
+    GameTimer Timer1{DesignedInterval};
     SurfaceWidget* GameArea() const { return m_gameArea; }
     SurfaceWidget* NextArea() const { return m_nextArea; }
 
@@ -36,7 +39,7 @@ private:
 
     bool KeyDown(int virtualKey) override { return m_game->KeyDown(virtualKey); }
     bool KeyUp(int virtualKey) override { return m_game->KeyUp(virtualKey); }
-    void StopTimers() override;
+    void StopTimers() override { m_game->Pause(); }
 
     void GameStarted(const Counters& counters, int startLine) override;
     void CountersChanged(const Counters& counters) override;

@@ -63,7 +63,7 @@ protected:
     }
     DuoGame& Game() { return window->Game(); }
     Playfield& Field(int player) { return Game().Field(player); }
-    GameTimer& Timer(int player) { return Game().Timer(player); }
+    GameTimer& Timer(int player) { return window->Timer(player); }
     Rgb CellFill(int player, int column, int row) const {
         const CellBox box = FieldCellBox(column, row);
         return window->GameArea(player)->Pixel(box.X1 + 3, box.Y1 + 3);
@@ -363,7 +363,7 @@ TEST_F(DuoWindow, GameOverShowsTheMessageBox) {
     // A window of its own, with the real message box.
     Block2 real(random);
     real.show();
-    real.Game().Start();
+    real.Game().Start(ModBlock::Current());
     // A stack up to row 3 with a hole in column 3: an O locks on it in the top left corner,
     // and the next O has no room to fall.
     Playfield& field = real.Game().Field(2);
@@ -382,7 +382,7 @@ TEST_F(DuoWindow, GameOverShowsTheMessageBox) {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             text = box->text();
             modal = box->isModal();
-            stopped = !real.Game().Timer1.Enabled() && !real.Game().Timer2.Enabled();
+            stopped = !real.Timer1.Enabled() && !real.Timer2.Enabled();
             box->close();
         }
     });
@@ -390,8 +390,8 @@ TEST_F(DuoWindow, GameOverShowsTheMessageBox) {
     EXPECT_EQ(text, QStringLiteral("对不起！NO.2, 你己经死了"));
     EXPECT_TRUE(modal);
     EXPECT_TRUE(stopped);
-    EXPECT_FALSE(real.Game().Timer1.Enabled());
-    EXPECT_FALSE(real.Game().Timer2.Enabled());
+    EXPECT_FALSE(real.Timer1.Enabled());
+    EXPECT_FALSE(real.Timer2.Enabled());
 }
 
 // Closing the window or the exit command leaves the event loop at once, although another

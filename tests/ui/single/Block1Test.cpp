@@ -65,7 +65,7 @@ protected:
     QAction* Action(const char* name) const {
         return window->findChild<QAction*>(QString::fromLatin1(name));
     }
-    GameTimer& Timer1() { return window->Game().Timer1; }
+    GameTimer& Timer1() { return window->Timer1; }
     Rgb GamePixel(int x, int y) const { return window->GameArea()->Pixel(x, y); }
     Rgb CellFill(int column, int row) const {
         const CellBox box = FieldCellBox(column, row);
