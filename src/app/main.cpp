@@ -35,6 +35,12 @@ int main(int argc, char* argv[]) {
             PreferredPlatform(answer.PlatformChosen, QProcessEnvironment::systemEnvironment());
         !platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
+    // Qt's X11 back end hands each repaint to the X server in shared memory and asks the
+    // server for an answer before it may draw there again: a second wake-up of the game at
+    // every fall step, and one of Qt's X reader thread. The game's repaints are a few cells,
+    // which go as fast over the connection itself.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     // A Wayland compositor finds the game's name and icon by its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
