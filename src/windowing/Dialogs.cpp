@@ -59,7 +59,8 @@ bool AskYesNo(QWidget* parent, const QString& text) {
 }
 
 QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
-                 const QString& defaultText, const QString& spokenNote) {
+                 const QString& defaultText, const std::function<void(const QString&)>& edited,
+                 const QString& spokenNote) {
     QString text = prompt;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QInputDialog dialog(parent);
@@ -69,6 +70,10 @@ QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
     dialog.setAccessibleDescription(spokenNote);
     dialog.setOkButtonText(OkText);
     dialog.setCancelButtonText(CancelText);
+    if (edited) {
+        edited(defaultText);
+        QObject::connect(&dialog, &QInputDialog::textValueChanged, &dialog, edited);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();
