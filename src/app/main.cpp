@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/GameFolder.h"
 #include "app/GameWindows.h"
+#include "app/SessionEnd.h"
 #include "app/WindowSystem.h"
 #include "core/GameFiles.h"
 
@@ -35,9 +36,16 @@ int main(int argc, char* argv[]) {
             PreferredPlatform(answer.PlatformChosen, QProcessEnvironment::systemEnvironment());
         !platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
+    // Qt's X11 back end hands each repaint to the X server in shared memory and asks the
+    // server for an answer before it may draw there again: a second wake-up of the game at
+    // every fall step, and one of Qt's X reader thread. The game's repaints are a few cells,
+    // which go as fast over the connection itself.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     // A Wayland compositor finds the game's name and icon by its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
+    KeepTheResultWhenTheSessionEnds();
 
     // The installed program plays in its game folder, entered before any file is opened, and
     // reads its own copies of the data files that folder lacks.

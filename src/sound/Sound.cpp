@@ -5,7 +5,6 @@
 #include "sound/SdlLibrary.h"
 #include "sound/SoundClock.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -30,9 +29,14 @@ constexpr milliseconds RetryDelay(1000);
 // A cue that could not start this long after its call (a stuck device) is dropped rather
 // than played late.
 constexpr milliseconds StaleRequest(1000);
-// A device whose callback has not run for this long has stopped (server gone, device
-// unplugged, or stuck); it runs every buffer, 11.6 ms, while it works.
+// A device that has played and whose callback has not run for this long has stopped
+// (server gone, device unplugged, or stuck); it runs every buffer, 11.6 ms, while it works.
 constexpr milliseconds SilentDevice(200);
+// A freshly opened device may wait this long for the server or the card to start taking
+// its buffers, before its first or after it: an idle PulseAudio sink takes up to two
+// seconds, and a card or a headset waking up a second or more. The cue waits with it and
+// plays late but whole; only a device that never starts counts as lost.
+constexpr milliseconds StartingDevice(3000);
 // While the worker is inside an SDL call for this long, the device is taken as stuck and
 // a synchronous cue does not wait for it.
 constexpr milliseconds StuckWorker(500);
@@ -43,7 +47,10 @@ constexpr Uint16 BufferFrames = 512;
 
 using CuePtr = std::shared_ptr<const Cue>;
 
-// The game folder's cue, or the installed game's own copy when the folder has none.
+// The game folder's cue, or the installed game's own copy when the folder has none. The
+// game folder's is its bare name, opened relative to the working folder: the folder's own
+// name may be bytes that no QString holds (a GBK folder in a GBK locale), and the game
+// never changes folder once its windows are up.
 QString DataFile(const std::string& name) {
     return QFile::decodeName(GameFiles::DataFilePath(name).c_str());
 }
@@ -140,7 +147,12 @@ struct SdlSoundPlayer::Shared {
         DeviceFormat format;
         // From the filling of a buffer to its first sample leaving the device.
         std::chrono::microseconds outputDelay{};
+        TimePoint openedAt{};
+        std::optional<TimePoint> firstCallback;
         TimePoint lastCallback{};
+        // A callback came a buffer's time after the first: the device takes buffers as it
+        // plays them, and from now on a silence means it has stopped.
+        bool played = false;
         // The callback found it no longer playing.
         bool lost = false;
         // The last device was lost, and no new one has opened since.
@@ -167,6 +179,8 @@ struct SdlSoundPlayer::Shared {
     Device device;
     WorkerState worker;
     int closeDelayMs = DefaultCloseDelayMs;
+    // How much sound of cues the devices have taken from the callback.
+    std::chrono::nanoseconds soundTaken{};
     std::map<QString, CuePtr> cues;
 
     // The cue for path in the current device format, if it is loaded.
@@ -177,16 +191,20 @@ struct SdlSoundPlayer::Shared {
         return found->second;
     }
 
-    bool DeviceAlive(TimePoint now) const {
-        return device.open && !device.lost && now - device.lastCallback < SilentDevice;
+    // When the open device counts as lost unless its callback runs again.
+    TimePoint LostAt() const {
+        return device.played ? device.lastCallback + SilentDevice
+                             : device.openedAt + StartingDevice;
     }
+
+    bool DeviceAlive(TimePoint now) const { return device.open && !device.lost && now < LostAt(); }
 
     bool RetryBlocked(TimePoint now) const {
         return device.failedAt.has_value() && now - *device.failedAt < RetryDelay;
     }
 
     bool WorkerStuck(TimePoint now) const {
-        return worker.busySince.has_value() && now - *worker.busySince > StuckWorker;
+        return worker.busySince.has_value() && now >= *worker.busySince + StuckWorker;
     }
 
     // A new call takes the place of the latest, which stops sounding at once.
@@ -226,6 +244,14 @@ struct SdlSoundPlayer::Shared {
     void Fill(Uint8* stream, int length) {
         const TimePoint now = clock.Now();
         std::lock_guard guard(lock);
+        if (!device.firstCallback.has_value()) {
+            device.firstCallback = now;
+        } else if (!device.played && now - *device.firstCallback >= device.outputDelay / 2) {
+            // From now on a silence tells of a lost device: whoever waits looks again.
+            device.played = true;
+            clock.Wake(callerWake);
+            clock.Wake(workerWake);
+        }
         device.lastCallback = now;
         // SDL goes on calling back a device it has lost (server gone, device unplugged), in
         // real time, so that its users do not hang; only the device's status tells.
@@ -241,6 +267,9 @@ struct SdlSoundPlayer::Shared {
             written = std::min(size_t(length), samples.size() - mixer.position);
             std::memcpy(stream, samples.data() + mixer.position, written);
             mixer.position += written;
+            soundTaken +=
+                std::chrono::nanoseconds(qint64(written) / std::max(device.format.FrameBytes(), 1) *
+                                         1000000000 / std::max(device.format.freq, 1));
             if (mixer.position == samples.size()) {
                 // The buffer plays after the one the device holds now, so its samples leave
                 // about one buffer from now, and the cue's last one `written` bytes later.
@@ -249,6 +278,8 @@ struct SdlSoundPlayer::Shared {
                 call.endsAt =
                     now + device.outputDelay +
                     std::chrono::microseconds(frames * 1000000 / std::max(device.format.freq, 1));
+                // A device slow to start plays the cue late: its quiet spell begins at the end.
+                device.closeAt = std::max(device.closeAt, call.endsAt + milliseconds(closeDelayMs));
                 mixer = Mixer{};
                 clock.Wake(callerWake);
             }
@@ -272,6 +303,8 @@ public:
     explicit BusySpell(Shared& shared) : m_s(shared) {
         std::lock_guard guard(m_s.lock);
         m_s.worker.busySince = m_s.clock.Now();
+        // A synchronous cue waiting for the worker now waits at most until it is stuck.
+        m_s.clock.Wake(m_s.callerWake);
     }
     ~BusySpell() {
         std::lock_guard guard(m_s.lock);
@@ -331,7 +364,7 @@ public:
                 continue;
             }
             m_s->clock.WaitUntil(guard, m_s->workerWake,
-                                 sounding ? now + SilentDevice : m_s->device.closeAt);
+                                 sounding ? m_s->LostAt() : m_s->device.closeAt);
         }
         guard.unlock();
         if (m_id != 0)
@@ -355,12 +388,15 @@ private:
             return;
         }
         const CuePtr cue = Load(request.path);
-        std::lock_guard guard(m_s->lock);
-        // Opening the device or reading the file may itself have hung past the bound.
-        if (cue == nullptr || stale())
-            m_s->Refuse(request.id);
-        else if (m_s->call.id == request.id)
-            m_s->Start(cue, m_s->clock.Now());
+        {
+            std::lock_guard guard(m_s->lock);
+            // Opening the device or reading the file may itself have hung past the bound.
+            if (cue == nullptr || stale())
+                m_s->Refuse(request.id);
+            else if (m_s->call.id == request.id)
+                m_s->Start(cue, m_s->clock.Now());
+        }
+        StartDevice();
     }
 
     void PrepareDevice(const QStringList& paths) {
@@ -368,6 +404,7 @@ private:
             return;
         for (const QString& path : paths)
             Load(path);
+        StartDevice();
     }
 
     // The device open and playing, reopened when it has stopped.
@@ -433,13 +470,27 @@ private:
             device.format = format;
             device.outputDelay =
                 std::chrono::microseconds(qint64(have.samples) * 1000000 / have.freq);
+            device.openedAt = now;
+            device.firstCallback.reset();
             device.lastCallback = now;
+            device.played = false;
             device.lost = false;
             device.lastLost = false;
             device.closeAt = now + milliseconds(m_s->closeDelayMs);
         }
-        m_sdl->PauseAudioDevice(m_id, 0);
+        m_paused = true;
         return true;
+    }
+
+    // A device opens paused, and runs once the cue it was opened for is in the mixer: its
+    // first buffer then holds the cue's first samples, which a server that is slow to start
+    // takes at once and plays when it starts, rather than silence and the cue a second later.
+    void StartDevice() {
+        if (m_id == 0 || !m_paused)
+            return;
+        const BusySpell busy(*m_s);
+        m_sdl->PauseAudioDevice(m_id, 0);
+        m_paused = false;
     }
 
     void Close() {
@@ -451,6 +502,7 @@ private:
         const BusySpell busy(*m_s);
         m_sdl->CloseAudioDevice(m_id);
         m_id = 0;
+        m_paused = false;
         m_sdl->QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -495,6 +547,7 @@ private:
     std::shared_ptr<Shared> m_s;
     const SdlApi* m_sdl = nullptr;
     SDL_AudioDeviceID m_id = 0;
+    bool m_paused = false;
 };
 } // namespace
 
@@ -549,6 +602,11 @@ bool SdlSoundPlayer::IsDeviceOpen() const {
     return m_shared->device.open;
 }
 
+std::chrono::microseconds SdlSoundPlayer::CueSoundTaken() const {
+    std::lock_guard guard(m_shared->lock);
+    return std::chrono::round<std::chrono::microseconds>(m_shared->soundTaken);
+}
+
 bool SdlSoundPlayer::IsPlaying() const {
     std::lock_guard guard(m_shared->lock);
     const Shared::Call& call = m_shared->call;
@@ -561,7 +619,7 @@ void SdlSoundPlayer::Prepare(const std::vector<std::string>& fileNames) {
     for (const std::string& bytes : fileNames) {
         const QString name = QString::fromStdString(bytes);
         if (IsBareName(name))
-            paths.append(QDir::current().absoluteFilePath(DataFile(bytes)));
+            paths.append(DataFile(bytes));
     }
     Shared& s = *m_shared;
     std::lock_guard guard(s.lock);
@@ -581,7 +639,7 @@ void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
     // the audio callback needs.
     const QString fileName = QString::fromStdString(name);
     const bool bare = IsBareName(fileName);
-    const QString path = bare ? QDir::current().absoluteFilePath(DataFile(name)) : QString();
+    const QString path = bare ? DataFile(name) : QString();
     const bool isFile = bare && QFileInfo(path).isFile();
 
     std::unique_lock guard(s.lock);
@@ -620,6 +678,13 @@ void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
         const bool lost = s.device.lastLost || (s.device.open && !s.DeviceAlive(now));
         if (call.phase == Phase::Refused || now >= holdUntil || s.WorkerStuck(now) || lost)
             return;
-        s.clock.WaitUntil(guard, s.callerWake, std::min(holdUntil, now + SilentDevice / 4));
+        // The callback and the worker wake the call when anything changes; it looks again
+        // by itself only when the device would count as lost or the worker as stuck.
+        TimePoint until = holdUntil;
+        if (s.device.open)
+            until = std::min(until, s.LostAt());
+        if (s.worker.busySince.has_value())
+            until = std::min(until, *s.worker.busySince + StuckWorker);
+        s.clock.WaitUntil(guard, s.callerWake, until);
     }
 }

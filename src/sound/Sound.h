@@ -2,6 +2,7 @@
 
 #include "core/SoundPlayer.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -45,6 +46,9 @@ public:
     // True while the latest call waits to play or samples of its sound still wait to be
     // played.
     bool IsPlaying() const;
+    // How much sound of cues the device has taken from the player since it was made: a cue
+    // heard whole adds its whole length.
+    std::chrono::microseconds CueSoundTaken() const;
 
     struct Shared;
 

@@ -59,15 +59,21 @@ bool AskYesNo(QWidget* parent, const QString& text) {
 }
 
 QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
-                 const QString& defaultText) {
+                 const QString& defaultText, const std::function<void(const QString&)>& edited,
+                 const QString& spokenNote) {
     QString text = prompt;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QInputDialog dialog(parent);
     dialog.setWindowTitle(title);
     dialog.setLabelText(text);
     dialog.setTextValue(defaultText);
+    dialog.setAccessibleDescription(spokenNote);
     dialog.setOkButtonText(OkText);
     dialog.setCancelButtonText(CancelText);
+    if (edited) {
+        edited(defaultText);
+        QObject::connect(&dialog, &QInputDialog::textValueChanged, &dialog, edited);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,23 +27,40 @@ struct Timing {
     double Ms() const { return MsBetween(called, returned); }
 };
 
-class PulseSound : public ::testing::Test {
+// The server and the test's cues, with the game as the server's only client.
+class PulseSoundAlone : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.Entered());
         ASSERT_TRUE(m_server.Start()) << "the PulseAudio daemon did not start:\n" << m_server.Log();
         m_server.UseFromThisProcess();
-        ASSERT_TRUE(m_recorder.Start()) << "parec recorded nothing:\n" << m_server.Log();
         Write("tone.wav", SquareWav(250));
         Write("short.wav", SquareWav(100));
+        Write("lock.wav", SquareWav(200));
     }
-    void TearDown() override { m_recorder.Stop(); }
 
     static void Write(const QString& name, const std::vector<char>& bytes) {
         QFile file(name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
     }
+
+    Server m_server;
+
+private:
+    ScratchWorkingDirectory m_dir;
+};
+
+// The same, with a recorder of the sink's monitor that hears what the game plays.
+class PulseSound : public PulseSoundAlone {
+protected:
+    void SetUp() override {
+        PulseSoundAlone::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_recorder.Start()) << "parec recorded nothing:\n" << m_server.Log();
+    }
+    void TearDown() override { m_recorder.Stop(); }
 
     // The sounds recorded so far, after the sink has had time to render the last one. Quiet
     // gaps shorter than the bridge lie inside one sound.
@@ -78,13 +96,35 @@ protected:
         return text;
     }
 
-    Server m_server;
     Recorder m_recorder{m_server};
-
-private:
-    ScratchWorkingDirectory m_dir;
 };
 } // namespace
+
+TEST_F(PulseSoundAlone, EachCueAfterAQuietSpellIsPlayedWhole) {
+    // No other client keeps the sink running: after each quiet spell the device closes, and
+    // the next cue opens a fresh one, whose stream the server may take a second or more to
+    // start. The player's own count of the samples the device took tells each cue's fate.
+    SdlSoundPlayer player;
+    std::string fates = "sound taken (ms):";
+    int whole = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto taken = player.CueSoundTaken();
+        const auto called = Clock::now();
+        player.Play("lock.wav", SoundMode::Async);
+        std::this_thread::sleep_for(milliseconds(100));
+        while (player.IsPlaying() && Clock::now() - called < std::chrono::seconds(6))
+            std::this_thread::sleep_for(milliseconds(20));
+        const double ms =
+            std::chrono::duration<double, std::milli>(player.CueSoundTaken() - taken).count();
+        fates += " " + std::to_string(int(ms));
+        if (std::abs(ms - 200) < 1)
+            ++whole;
+        // The quiet spell: the device closes three seconds after the cue's end.
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        EXPECT_FALSE(player.IsDeviceOpen()) << "cue " << i << ": open after a quiet spell";
+    }
+    EXPECT_EQ(whole, 5) << fates << "\n" << m_server.Log();
+}
 
 TEST_F(PulseSound, TheGameCuesAreHeardInOrderEachWithItsOwnLength) {
     const struct {

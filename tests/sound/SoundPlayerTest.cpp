@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -26,9 +29,8 @@ constexpr double BufferMs = 512 * 1000.0 / 44100;
 // The player's own limits (see Sound.cpp), as the tests hold it to them.
 constexpr double SilentDeviceMs = 200;
 constexpr double StuckWorkerMs = 500;
+constexpr double StartingDeviceMs = 3000;
 constexpr double ShutdownWaitMs = 1000;
-// How often a synchronous cue looks again at a device that may have stopped.
-constexpr double SyncLookMs = SilentDeviceMs / 4;
 
 // A file of one steady level, in the device's own format unless told, so that every sample
 // the device plays shows which cue it came from.
@@ -165,6 +167,22 @@ TEST_F(SoundPlayerFake, AnAsynchronousCueReturnsAtOnceAndPlaysOn) {
     EXPECT_NEAR(sounds[0].Ms(), 300, 0.1);
 }
 
+TEST_F(SoundPlayerFake, ACueOpensFromAFolderNamedInAnotherCodePage) {
+    // "游戏" in GBK: bytes that are no UTF-8, which no QString holds as they are, as the
+    // folder of a player in a zh_CN.GBK locale is named.
+    const char* folder = "\xd3\xce\xcf\xb7";
+    ASSERT_EQ(mkdir(folder, 0755), 0);
+    ASSERT_EQ(rename("a.wav", "\xd3\xce\xcf\xb7/a.wav"), 0);
+    ASSERT_EQ(chdir(folder), 0);
+    const TimePoint called = m_fake.Now();
+    m_player->Play("a.wav", SoundMode::Async);
+    m_fake.Advance(milliseconds(400));
+    const auto sounds = HeardSince(called);
+    EXPECT_EQ(chdir(".."), 0);
+    ASSERT_EQ(sounds.size(), 1u) << Describe(sounds, called);
+    EXPECT_EQ(sounds[0].level, LevelA);
+}
+
 TEST_F(SoundPlayerFake, ANewCallStopsTheSoundPlayingEvenOneThatCannotPlay) {
     Write("noise.wav", QByteArray(4000, 'x'));
     const struct {
@@ -278,11 +296,12 @@ TEST_F(SoundPlayerFake, AHungServerNeverHoldsTheGame) {
     // Only a device that has been silent this long counts as stopped.
     const double held = FakeSdl::Ms(frozenAt, first->ReturnedAt());
     EXPECT_GE(held, SilentDeviceMs - BufferMs);
-    EXPECT_LE(held, SilentDeviceMs + SyncLookMs);
-    // Nor does the next cue wait, even before the worker has seen the device stop.
+    EXPECT_LE(held, SilentDeviceMs);
+    // Nor does the next cue wait, while the worker hangs closing the silent device.
+    const TimePoint nextCalled = m_fake.Now();
     const auto next = PlaySync("a.wav");
     EXPECT_TRUE(next->Done());
-    EXPECT_EQ(next->ReturnedAt(), first->ReturnedAt());
+    EXPECT_EQ(next->ReturnedAt(), nextCalled);
     m_fake.Advance(milliseconds(400));
     EXPECT_TRUE(m_fake.Hung()) << "the worker closes the silent device";
 
@@ -313,6 +332,100 @@ TEST_F(SoundPlayerFake, AHungServerNeverHoldsTheGame) {
     EXPECT_EQ(m_fake.Opens(), 2);
 }
 
+TEST_F(SoundPlayerFake, ADeviceSlowToStartPlaysTheCueWholeAndOnlyOneThatPlayedAndStopsIsLost) {
+    // A fresh device may wait a second or more for the server to start (an idle sink, a
+    // card waking up): before its first buffer, or after taking the first. The cue plays
+    // late but whole; a synchronous one waits for its last sample, at most for the hold
+    // limit.
+    const struct {
+        SoundMode mode;
+        bool firstBufferTaken; // the stall begins after the device's first buffer
+        int stallMs;
+        double heldMs; // how long a synchronous call holds its caller
+    } rounds[] = {{SoundMode::Async, true, 1300, 0},
+                  {SoundMode::Async, false, 2500, 0},
+                  {SoundMode::Sync, true, 1300, 1300 + 300},
+                  {SoundMode::Sync, true, 2500, SdlSoundPlayer::MaxSyncHoldMs}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(std::to_string(round.stallMs) + " ms stall" +
+                     (round.firstBufferTaken ? " after the first buffer, " : ", ") +
+                     (round.mode == SoundMode::Sync ? "sync" : "async"));
+        RestartPlayer();
+        m_player->SetCloseDelay(100);
+        const int opens = m_fake.Opens();
+        const auto taken = m_player->CueSoundTaken();
+        const TimePoint called = m_fake.Now();
+        m_fake.Freeze(!round.firstBufferTaken);
+        const auto call = round.mode == SoundMode::Sync ? PlaySync("a.wav") : nullptr;
+        if (round.mode == SoundMode::Async)
+            m_player->Play("a.wav", SoundMode::Async);
+        m_fake.Advance(milliseconds(1));
+        m_fake.Freeze(true);
+        m_fake.Advance(milliseconds(round.stallMs));
+        EXPECT_TRUE(m_fake.DeviceOpen()) << "a device that has not yet played is not lost";
+        EXPECT_TRUE(m_player->IsPlaying());
+        m_fake.Freeze(false);
+        m_fake.Advance(milliseconds(500));
+        EXPECT_EQ(m_fake.Opens(), opens + 1);
+        EXPECT_EQ(m_player->CueSoundTaken() - taken, milliseconds(300));
+        const auto sounds = HeardSince(called);
+        double heard = 0;
+        for (const FakeSdl::Sound& sound : sounds) {
+            EXPECT_EQ(sound.level, LevelA);
+            heard += sound.Ms();
+        }
+        EXPECT_NEAR(heard, 300, 0.1) << Describe(sounds, called);
+        if (call != nullptr) {
+            ASSERT_TRUE(call->Done());
+            EXPECT_NEAR(FakeSdl::Ms(called, call->ReturnedAt()), round.heldMs, 2 * BufferMs);
+        }
+    }
+
+    // Once it has played, a device that stops taking buffers is lost as soon as it has been
+    // silent for a fifth of a second, and the cue with it.
+    const TimePoint called = m_fake.Now();
+    m_player->Play("long.wav", SoundMode::Async);
+    m_fake.Advance(milliseconds(100));
+    const TimePoint frozenAt = m_fake.Now();
+    m_fake.Freeze(true);
+    m_fake.Advance(milliseconds(int(SilentDeviceMs) - 20));
+    EXPECT_TRUE(m_fake.DeviceOpen());
+    m_fake.Advance(milliseconds(20));
+    EXPECT_FALSE(m_fake.DeviceOpen());
+    EXPECT_FALSE(m_player->IsPlaying());
+    m_fake.Freeze(false);
+    const auto sounds = HeardSince(called);
+    ASSERT_EQ(sounds.size(), 1u) << Describe(sounds, called);
+    EXPECT_LE(FakeSdl::Ms(frozenAt, sounds[0].end), 2 * BufferMs);
+}
+
+TEST_F(SoundPlayerFake, ADeviceThatNeverStartsIsLostAndTheNextCueOpensAnother) {
+    // The device takes its first buffer and no other: after a while it counts as lost, the
+    // cue waiting on it ends, and the next cue opens another device and plays on it.
+    const TimePoint called = m_fake.Now();
+    m_player->Play("a.wav", SoundMode::Async);
+    m_fake.Advance(milliseconds(1));
+    m_fake.Freeze(true);
+    m_fake.Advance(milliseconds(int(StartingDeviceMs) - 10));
+    EXPECT_TRUE(m_fake.DeviceOpen());
+    EXPECT_TRUE(m_player->IsPlaying());
+    m_fake.Advance(milliseconds(20));
+    EXPECT_FALSE(m_fake.DeviceOpen());
+    EXPECT_FALSE(m_player->IsPlaying());
+    m_fake.Freeze(false);
+    const TimePoint again = m_fake.Now();
+    m_player->Play("b.wav", SoundMode::Async);
+    m_fake.Advance(milliseconds(300));
+    EXPECT_EQ(m_fake.Opens(), 2);
+    const auto sounds = HeardSince(called);
+    ASSERT_EQ(sounds.size(), 2u) << Describe(sounds, called);
+    EXPECT_EQ(sounds[0].level, LevelA);
+    EXPECT_LE(sounds[0].Ms(), BufferMs + 0.01) << "only the first buffer";
+    EXPECT_EQ(sounds[1].level, LevelB);
+    EXPECT_NEAR(sounds[1].Ms(), 100, 0.1);
+    EXPECT_LE(FakeSdl::Ms(again, sounds[1].begin), 2 * BufferMs);
+}
+
 TEST_F(SoundPlayerFake, AWorkerStuckInTheSoundSystemHoldsASynchronousCueAtMostHalfASecond) {
     // The worker hangs opening the device for the cue, or closing it after a quiet spell.
     for (const Step step : {Step::Open, Step::Close}) {
@@ -331,8 +444,8 @@ TEST_F(SoundPlayerFake, AWorkerStuckInTheSoundSystemHoldsASynchronousCueAtMostHa
         m_fake.Advance(milliseconds(1000));
         ASSERT_TRUE(first->Done());
         const double stuck = FakeSdl::Ms(m_fake.HungSince(), first->ReturnedAt());
-        EXPECT_GT(stuck, StuckWorkerMs) << "held " << FakeSdl::Ms(called, first->ReturnedAt());
-        EXPECT_LE(stuck, StuckWorkerMs + SyncLookMs);
+        EXPECT_NEAR(stuck, StuckWorkerMs, 0.01)
+            << "held " << FakeSdl::Ms(called, first->ReturnedAt());
         // Once the worker is known to be stuck, no cue waits for it.
         const TimePoint later = m_fake.Now();
         const auto second = PlaySync("b.wav");
