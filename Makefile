@@ -1,7 +1,7 @@
 # The two everyday commands: `make run` and `make test`. Both install what is missing first,
 # `make run` only what building and playing needs, `make test` what the suite needs besides
-# (tools/install-deps.sh); `make build` only configures and builds. The folders match
-# CMakePresets.json.
+# (tools/install-deps.sh); `make build` only configures and builds. Each build is one of the
+# presets of CMakePresets.json (default, asan, fuzz), in the folder named here.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -22,7 +22,7 @@ export CCACHE_NOHASHDIR := 1
 
 .PHONY: run test deps test-deps build asan-test bench package format clean
 
-CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
+CONFIGURE = cmake --preset default -B $(BUILD) $(LAUNCHER)
 
 # A build folder that `make run` makes holds the game alone, without the tests and the
 # benchmarks, so that it needs only the packages for building and playing; `make build` and
@@ -58,8 +58,7 @@ check: build
 	cd $(BUILD) && ctest -L unit --output-on-failure -j $(JOBS)
 
 # The sanitizer build: clang, so that the fuzz targets are built too; no benchmarks.
-ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(LAUNCHER) \
-	-DPELMORA_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ -DPELMORA_BUILD_BENCHMARKS=OFF
+ASAN_CONFIGURE = cmake --preset asan -B $(ASAN_BUILD) $(LAUNCHER)
 
 # The unit and real-time tests once more with AddressSanitizer and UndefinedBehaviorSanitizer,
 # the fuzz targets' regression inputs among them. The end-to-end and package tests, which run
@@ -89,8 +88,7 @@ test-under-load: test-deps
 
 # Every libFuzzer target (clang) for a minute each.
 fuzz: test-deps
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --preset fuzz -B $(FUZZ_BUILD)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target pelmora_fuzzers
 	sh tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 

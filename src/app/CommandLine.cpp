@@ -110,8 +110,9 @@ Menu keys:
   F8                        Pause; shifting or turning the item resumes the game.
   F12                       Exit.
   F1                        Help.
-A running game also pauses so when another program takes the focus, the window is
-minimised, the screen is locked or a box opens over the game.
+
+A running game also pauses, as F8 pauses it, when another program takes the focus,
+the window is minimised, the screen is locked or a box opens over the game.
 )";
 
 } // namespace

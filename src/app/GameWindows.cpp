@@ -17,6 +17,7 @@ GameWindows::GameWindows(SoundPlayer& sound, RandomSource& random)
     : m_block1(std::make_unique<Block1>(sound, random)) {
     ModBlock::SetDefaultSettings();
     m_block1->CentreOnScreen();
+    // Kept in its place in the start-up order; the table needs no filling (ItemTable.h).
     InitItemTable();
     // Block2 centres itself as it loads.
     m_block2 = std::make_unique<Block2>(random);

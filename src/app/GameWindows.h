@@ -14,8 +14,9 @@ class SoundPlayer;
 // game has always had, sharing one random source and one window switch.
 class GameWindows {
 public:
-    // Creates Block1, sets the settings to their defaults, centres Block1, fills the shape
-    // table and loads Block2 hidden. Nothing is shown yet.
+    // Creates Block1, sets the settings to their defaults, centres Block1, takes the shape
+    // table's start-up step (the table itself is fixed when the program is built) and loads
+    // Block2 hidden. Nothing is shown yet.
     GameWindows(SoundPlayer& sound, RandomSource& random);
     ~GameWindows();
     GameWindows(const GameWindows&) = delete;

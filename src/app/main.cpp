@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/GameFolder.h"
 #include "app/GameWindows.h"
+#include "app/SessionEnd.h"
 #include "app/WindowSystem.h"
 #include "core/GameFiles.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // A Wayland compositor finds the game's name and icon by its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
+    KeepTheResultWhenTheSessionEnds();
 
     // The installed program plays in its game folder, entered before any file is opened, and
     // reads its own copies of the data files that folder lacks.

@@ -50,8 +50,8 @@ inline constexpr std::int16_t ItemTable[ShapeCount][StateCount][4][2] = {
      {{5, 1}, {5, 2}, {6, 1}, {6, 2}}},
 };
 
-// The start-up step that once filled the table. The table is filled when the program is
-// built and its shape is checked there, so this has nothing left to do.
+// The start-up step of the shape table, kept in the start-up order. It does nothing: the table
+// is fixed when the program is built, and its shape is checked there.
 void InitItemTable();
 
 // The cells of one identity, read from the table.

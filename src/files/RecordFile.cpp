@@ -254,6 +254,14 @@ bool RecordFile::Open(const QString& name) {
 }
 
 RecordFile::LockState RecordFile::TryLock() {
+    return TakeLock(false);
+}
+
+bool RecordFile::Lock() {
+    return TakeLock(true) == LockState::Locked;
+}
+
+RecordFile::LockState RecordFile::TakeLock(bool wait) {
     // The lock is taken on record.sav itself, not on a lock file beside it: a lock file would
     // be left lying in the player's folder and cannot be made in a read-only one. Since a
     // write renames a new file over the old, a lock on the file that was opened guards
@@ -262,7 +270,7 @@ RecordFile::LockState RecordFile::TryLock() {
     // replacement is locked from its making on (Replace), so the lock passes to it without a
     // gap.
     while (m_fd >= 0) {
-        if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        if (flock(m_fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) == 0) {
             if (NameLeadsHere()) {
                 if (m_error == FileError::Busy)
                     m_error = FileError::None;
@@ -282,21 +290,6 @@ RecordFile::LockState RecordFile::TryLock() {
         return LockState::Failed;
     }
     return LockState::Failed;
-}
-
-bool RecordFile::Lock() {
-    while (m_fd >= 0) {
-        if (flock(m_fd, LOCK_EX) == 0) {
-            if (NameLeadsHere())
-                return true;
-            if (!Open(m_name))
-                return false;
-            continue;
-        }
-        if (errno != EINTR)
-            return Fail(FileErrorOf(errno));
-    }
-    return false;
 }
 
 bool RecordFile::NameLeadsHere() const {

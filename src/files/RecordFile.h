@@ -59,6 +59,8 @@ private:
     enum class Outcome { Done, Refused, Failed };
 
     bool Fail(FileError error);
+    // The one loop of TryLock (wait false) and Lock (wait true).
+    LockState TakeLock(bool wait);
     bool NameLeadsHere() const;
     void RemoveLeftovers() const;
     // A new file of head and the old file's bytes from there up to keptEnd takes the name.

@@ -59,7 +59,7 @@ bool AskYesNo(QWidget* parent, const QString& text) {
 }
 
 QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
-                 const QString& defaultText) {
+                 const QString& defaultText, const std::function<void(const QString&)>& edited) {
     QString text = prompt;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QInputDialog dialog(parent);
@@ -68,6 +68,10 @@ QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(OkText);
     dialog.setCancelButtonText(CancelText);
+    if (edited) {
+        edited(defaultText);
+        QObject::connect(&dialog, &QInputDialog::textValueChanged, &dialog, edited);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // A modal message box with one OK button and the program's own title.
@@ -14,6 +16,8 @@ void MessageBox(QWidget* parent, const QString& text);
 bool AskYesNo(QWidget* parent, const QString& text);
 
 // A modal text-input box; the prompt may hold CR LF line breaks. Returns the text
-// entered, or "" when cancelled.
+// entered, or "" when cancelled. edited, when given, hears the text as it is now: first the
+// default text, then at every change.
 QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
-                 const QString& defaultText);
+                 const QString& defaultText,
+                 const std::function<void(const QString&)>& edited = {});

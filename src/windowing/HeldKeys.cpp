@@ -134,8 +134,8 @@ private:
 #ifdef PELMORA_HAVE_XCB
 // On X11 an input method sees a key before any Qt event is made of it, and would take a held
 // letter into the text of a name prompt. So there the presses are also judged on the X server's
-// own events, before Qt and the input method see them, with the same rules as above, for the
-// window that the X server names in the event. Releases go on, since Qt tells a repeat's
+// own events, before Qt and the input method see them, by a guard of its own like the one above,
+// for the window that the X server names in the event. Releases go on, since Qt tells a repeat's
 // release from the last one only by the press that follows it, and marks the next press of the
 // key as a repeat when it never saw the last release. Qt does not always deliver a key to the
 // window the X server named: a repeat made just before the focus moved to a new window names
@@ -161,31 +161,15 @@ public:
         const QWindow* focus = QGuiApplication::focusWindow();
         const bool known = focus != nullptr && focus->handle() != nullptr;
         const xcb_window_t window = known ? static_cast<xcb_window_t>(focus->winId()) : key->event;
-        if (window != m_window) {
-            m_window = window;
-            m_guarding = !IsGameWindow(known ? focus : WindowOf(window));
-            m_pressedHere.clear();
-        }
-        if (type == XCB_KEY_RELEASE) {
-            m_lastRelease = key->detail;
-            m_lastReleaseAt = key->time;
-            return false;
-        }
-        if (!m_guarding || PressedHere(key->detail))
-            return false;
-        // A repeat (a press at the moment of the key's release) of a key held from elsewhere.
-        if (key->detail == m_lastRelease && key->time == m_lastReleaseAt)
-            return true;
-        // A new press, also of a key whose release this window never saw.
-        m_pressedHere.push_back(key->detail);
-        return false;
+        const bool press = type == XCB_KEY_PRESS;
+        const bool acts =
+            m_guard.Acts(window, [&] { return IsGameWindow(known ? focus : WindowOf(window)); },
+                         {key->detail, press, false, key->time});
+        // Releases go on whatever the guard says of them.
+        return press && !acts;
     }
 
 private:
-    bool PressedHere(std::uint32_t key) const {
-        return std::find(m_pressedHere.begin(), m_pressedHere.end(), key) != m_pressedHere.end();
-    }
-
     static const QWindow* WindowOf(xcb_window_t id) {
         for (const QWindow* window : QGuiApplication::allWindows())
             if (window->handle() && window->winId() == id)
@@ -193,12 +177,7 @@ private:
         return nullptr;
     }
 
-    xcb_window_t m_window = XCB_WINDOW_NONE; // the window that received the last key
-    bool m_guarding = false;                 // whether it is other than a game window
-    // The keys pressed in it; a key released there and pressed again is pressed there still.
-    std::vector<std::uint32_t> m_pressedHere;
-    std::uint32_t m_lastRelease = 0;
-    xcb_timestamp_t m_lastReleaseAt = 0;
+    KeyGuard m_guard;
 };
 #endif
 

@@ -52,13 +52,19 @@ expect_running() {
 }
 
 # Nothing changes on the fields for three seconds, in which a running game's item falls ten
-# rows. The stop comes a moment after the focus leaves: the window system waits that long for
-# the focus to arrive in another window of the game.
+# rows. The stop comes a moment after the focus leaves (the window system waits that long for
+# the focus to arrive in another window of the game), and later on a busy machine: the three
+# seconds count from the first two reads half a second apart that agree, within five seconds.
+# A running game changes its fields every 0.3 s, and takes far longer to end by itself.
 expect_still() {
-    sleep 1
     read_fields $places
-    still1=$field1
-    still2=$field2
+    for _ in $(seq 10); do
+        still1=$field1
+        still2=$field2
+        sleep 0.5
+        read_fields $places
+        [ "$field1" = "$still1" ] && [ "$field2" = "$still2" ] && break
+    done
     sleep 3
     read_fields $places
     [ "$field1" = "$still1" ] && [ "$field2" = "$still2" ] ||
@@ -87,8 +93,9 @@ come_back() {
 
 # The game window $1 is minimised for three seconds and shown again; while it is away its
 # fields cannot be seen, so what they show before and after is compared: the item fell a few
-# rows at most (those of the moment before the stop, on a busy machine), not the ten or more
-# of three seconds, and the game then stays stopped.
+# rows at most (those of the moment before the stop, up to two seconds on a busy machine),
+# not the thirteen or more of the three seconds and that moment, and the game then stays
+# stopped.
 minimise() {
     read_fields $places
     before1=$field1
@@ -118,7 +125,8 @@ minimise() {
         after=$(field_of $n)
         [ -z "$before" ] && continue
         [ "$(shape_of "$after")" = "$(shape_of "$before")" ] &&
-            [ $(($(bottom_of "$after") - $(bottom_of "$before"))) -le 5 ] ||
+            [ $(($(bottom_of "$after") - $(bottom_of "$before"))) -ge 0 ] &&
+            [ $(($(bottom_of "$after") - $(bottom_of "$before"))) -le 7 ] ||
             fail "minimised: player $n's game went on: $before -> $after"
     done
     expect_still "minimised, shown again"

@@ -114,7 +114,9 @@ sys.stdout.buffer.write((b"old".ljust(10) + struct.pack("<iid", 0, -1, 45000.0) 
         sleep 0.05
     done
     expect_placed "$run: the one-player window after the help" Pelmora "$shell"
-    expect_key_draws "$run: Space after the help" -k space
+    # The keyboard that wtype makes stays a second after Space: once it is gone the game has
+    # no keyboard focus and waits, and a turn refused at the top draws nothing before the fall.
+    expect_key_draws "$run: Space after the help" -k space -s 1000
 
     # The fast drop held, a couple of seconds at a time, until the game is over: at the
     # game's own pace that would take minutes. The session's only keyboard is the one each

@@ -1,5 +1,7 @@
 #include "ui/ranking/LockWaitBox.h"
 
+#include "ui/ranking/ResultEntry.h"
+
 #include "windowing/GameWindow.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@ LockWait LockWaitBox(QWidget* parent, LockWaitFor what) {
         // The lock, the writes and the syncs run on a worker, so that however long the lock
         // or the disk takes, the windows go on drawing and answering the window system.
         std::thread worker([&] {
+            const RunningTransaction running;
             result = transaction.Run(); // read after the join
             QMetaObject::invokeMethod(
                 &loop,

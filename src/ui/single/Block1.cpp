@@ -10,6 +10,7 @@
 #include "ui/ranking/FrmPhb.h"
 #include "ui/ranking/InputBoxPrompt.h"
 #include "ui/ranking/LockWaitBox.h"
+#include "ui/ranking/ResultEntry.h"
 #include "windowing/Dialogs.h"
 #include "windowing/SurfaceWidget.h"
 #include "windowing/WindowPlacement.h"
@@ -84,8 +85,13 @@ void Block1::CountersChanged(const Counters& counters) {
 }
 
 void Block1::SaveRecord(int lineCount, int score) {
-    const FileError error =
-        ::SaveRecord(lineCount, score, InputBoxPrompt(this), LockWaitBox(this, LockWaitFor::Save));
+    FileError error = FileError::None;
+    {
+        // A session that ends meanwhile ends once the result is stored.
+        const ResultEntry entry(lineCount, score);
+        error = ::SaveRecord(lineCount, score, InputBoxPrompt(this),
+                             LockWaitBox(this, LockWaitFor::Save));
+    }
     // A result that could not be stored is said, not silently dropped.
     if (error != FileError::None)
         MessageBox(this, UnsavedResultText(score, error));

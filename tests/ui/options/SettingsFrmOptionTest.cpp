@@ -401,6 +401,18 @@ TEST_F(SettingsFrmOption, ConfirmingStoresTheListsThenDestroysThenSwitches) {
     }
 }
 
+// Enter on the focused 确定 confirms, as a click does.
+TEST_F(SettingsFrmOption, EnterOnTheFocusedOkConfirms) {
+    Open();
+    ASSERT_TRUE(m_window);
+    Pick("CombSpeed", "5");
+    auto* ok = Get<QAbstractButton>("Cmd_Ok");
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Return);
+    EXPECT_EQ(m_switches, std::vector<int>{1});
+    EXPECT_EQ(ModBlock::Speed, 5);
+}
+
 TEST_F(SettingsFrmOption, SwatchFollowsTheListButTheCloseBoxKeepsTheColour) {
     Open();
     ASSERT_TRUE(WaitForSwatch(PaletteColor(9)));

@@ -6,6 +6,7 @@
 #include "scores/HighScores.h"
 #include "ui/ranking/FrmPhb.h"
 #include "ui/ranking/LockWaitBox.h"
+#include "ui/ranking/ResultEntry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -160,4 +161,39 @@ TEST_F(ScoresLockWait, TheRankingWindowsClearingWaitsToo) {
               QStringLiteral("匿名"));
     EXPECT_EQ(StoredScoreAt(ReadFile(), 1), 0);
     EXPECT_EQ(ReadFile().size(), 250);
+}
+
+TEST_F(ScoresLockWait, ASessionEndingDuringTheWaitEndsOnceTheResultIsStored) {
+    WriteFile(Table);
+    RecordFile other;
+    ASSERT_TRUE(other.Open(RecordFileName));
+    ASSERT_EQ(other.TryLock(), RecordFile::LockState::Locked);
+    QWidget game;
+    game.show();
+    int ends = 0;
+    QByteArray tableAtTheEnd;
+    BoxWatcher watcher([&](QMessageBox&) {
+        // The logout comes while the game waits; the other program lets go after it.
+        EndKeepingTheResult([&] {
+            ++ends;
+            tableAtTheEnd = ReadFile();
+        });
+        EXPECT_EQ(ends, 0) << "the session ended before the result was stored";
+        other.Close();
+    });
+    {
+        const ResultEntry entry(6, 600);
+        EXPECT_EQ(SaveRecord(
+                      6, 600, [](auto&&...) { return QStringLiteral("Late"); },
+                      LockWaitBox(&game, LockWaitFor::Save)),
+                  FileError::None);
+        EXPECT_EQ(ends, 0);
+    }
+    EXPECT_TRUE(watcher.Seen);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(tableAtTheEnd.toHex(' '),
+              AfterEntry(Table, RawRecord("Late", 6, 600, TodayAsStored()), 600).toHex(' '));
+    // With no result on its way, the session ends at once.
+    EndKeepingTheResult([&] { ++ends; });
+    EXPECT_EQ(ends, 2);
 }
