@@ -19,8 +19,9 @@ fonts-noto-cjk
 "
 
 # The suite's rigs: the test frameworks, the compiler cache, clang with its sanitizers and
-# tools, a sound server, X servers, window managers, input methods, a Wayland compositor, the
-# Debian packaging tools, and stress-ng for the runs under load.
+# tools, a sound server, X servers, window managers, input methods, the accessibility bus with
+# pyatspi, a Wayland compositor, the Debian packaging tools, and stress-ng for the runs under
+# load.
 TEST_PACKAGES="
 ccache
 libgtest-dev libgmock-dev libbenchmark-dev
@@ -29,6 +30,7 @@ pulseaudio pulseaudio-utils
 xvfb xauth imagemagick x11-utils x11-xserver-utils xdotool strace acl
 libxtst-dev libxrandr-dev x11-xkb-utils
 fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 ibus ibus-libpinyin dbus-daemon dbus-bin
+at-spi2-core python3-pyatspi
 python3
 openbox desktop-file-utils appstream lintian dpkg-dev file
 sway xwayland wtype grim qt6-wayland util-linux qt6-gtk-platformtheme

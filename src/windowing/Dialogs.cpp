@@ -59,13 +59,15 @@ bool AskYesNo(QWidget* parent, const QString& text) {
 }
 
 QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
-                 const QString& defaultText, const std::function<void(const QString&)>& edited) {
+                 const QString& defaultText, const std::function<void(const QString&)>& edited,
+                 const QString& spokenNote) {
     QString text = prompt;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QInputDialog dialog(parent);
     dialog.setWindowTitle(title);
     dialog.setLabelText(text);
     dialog.setTextValue(defaultText);
+    dialog.setAccessibleDescription(spokenNote);
     dialog.setOkButtonText(OkText);
     dialog.setCancelButtonText(CancelText);
     if (edited) {

@@ -17,7 +17,8 @@ bool AskYesNo(QWidget* parent, const QString& text);
 
 // A modal text-input box; the prompt may hold CR LF line breaks. Returns the text
 // entered, or "" when cancelled. edited, when given, hears the text as it is now: first the
-// default text, then at every change.
+// default text, then at every change. A screen reader says the spoken note, when there is
+// one, as the description of the box.
 QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
-                 const QString& defaultText,
-                 const std::function<void(const QString&)>& edited = {});
+                 const QString& defaultText, const std::function<void(const QString&)>& edited = {},
+                 const QString& spokenNote = {});

@@ -1,5 +1,6 @@
 #include "windowing/Forms.h"
 
+#include "windowing/Accessibility.h"
 #include "windowing/Appearance.h"
 
 #include <QGroupBox>
@@ -23,6 +24,7 @@ void SetUpFixedWindow(QWidget& window) {
     for (QPushButton* button : window.findChildren<QPushButton*>())
         button->setAutoDefault(true);
     UseGamePalette(window);
+    SpeakAsDialog(window);
     window.setAttribute(Qt::WA_DeleteOnClose);
     window.setFixedSize(window.size());
     CentreOnScreen(window, window.frameGeometry().size());

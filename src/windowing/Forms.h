@@ -15,7 +15,8 @@ Qt::WindowFlags CloseBoxWindowFlags();
 Qt::WindowFlags FixedWindowFlags();
 
 // Gives a form the game's colours, fixes it at the size its form file gives, lets Enter press
-// its focused button, destroys it when it is closed and centres it on the screen.
+// its focused button, makes it a dialog to a screen reader, destroys it when it is closed and
+// centres it on the screen.
 void SetUpFixedWindow(QWidget& window);
 
 // Draws the captions of a form's frames (its group boxes) on the frame line, breaking the

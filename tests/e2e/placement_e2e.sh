@@ -3,12 +3,13 @@
 # border) on a 2048 x 1536 screen: the one-player window, the options dialog and the help
 # window are each centred by their outer box, frame included, within 1 px, on the monitor
 # that holds the pointer; and on a scaled screen the blocks' rings are even.
-# Usage: placement_e2e.sh pelmora e2e_monitors e2e_ring_check SCALE MONITORS
-#   SCALE is a QT_SCALE_FACTOR, or xft192 for a desktop that sets Xft.dpi: 192. MONITORS is
-#   1, or 2 for two side by side with the pointer on the second. Exits 77 (skipped) when a
-#   needed tool is missing.
+# Usage: placement_e2e.sh pelmora e2e_monitors e2e_ring_check MONITORS SCALE...
+#   MONITORS is 1, or 2 for two side by side with the pointer on the second. Each SCALE, one
+#   game after the other on the same display, is a QT_SCALE_FACTOR, or xft192 for a desktop
+#   that sets Xft.dpi: 192. Exits 77 (skipped) when a needed tool is missing.
 set -u
-game=$1 monitors_tool=$2 ring_check=$3 scale=$4 monitors=$5
+game=$1 monitors_tool=$2 ring_check=$3 monitors=$4
+shift 4
 
 work=$(mktemp -d)
 pids=
@@ -39,20 +40,7 @@ RC
 PELMORA_WM="openbox --config-file $work/rc.xml"
 start_window_manager
 
-case $scale in
-xft192)
-    echo 'Xft.dpi: 192' | xrdb -merge
-    ratio=2
-    ;;
-*)
-    export QT_SCALE_FACTOR=$scale
-    ratio=$scale
-    ;;
-esac
-
 cd "$work" || fail "no work folder"
-SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" &
-pids="$! $pids"
 
 # Centred on the monitor by the outer box, within 1 px.
 expect_centred() {
@@ -67,36 +55,63 @@ expect_centred() {
     echo "$1: frame ${outer_w}x${outer_h} at $outer_x,$outer_y, $verdict"
 }
 
-width=$(awk -v r="$ratio" 'BEGIN { printf "%d", 356 * r + 0.5 }')
-block1=$(wait_window Pelmora "$width") || fail "no one-player window $width px wide"
-wait_focus "the one-player window" "$block1"
-expect_centred "the one-player window" "$block1"
+# One game at one scale: its windows centred, its blocks even; then it ends.
+try_scale() {
+    scale=$1
+    case $scale in
+    xft192)
+        echo 'Xft.dpi: 192' | xrdb -merge
+        ratio=2
+        ;;
+    *)
+        ratio=$scale
+        ;;
+    esac
+    if [ "$scale" = xft192 ]; then
+        SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" &
+    else
+        QT_SCALE_FACTOR=$scale SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" &
+    fi
+    game_pid=$!
+    pids="$game_pid $pids"
 
-# A game, paused at once: every block on the field and in the preview has even rings.
-xdotool key F5
-sleep 0.5
-xdotool key F8
-sleep 0.3
-import -window root "$work/shot.png"
-info=$(xwininfo -id "$block1")
-rings=$("$ring_check" "$work/shot.png" "$(client_field "Absolute upper-left X")" \
-    "$(client_field "Absolute upper-left Y")" "$(client_field Width)" "$(client_field Height)")
-status=$?
-echo "blocks at $scale: $rings"
-[ "$status" -eq 0 ] || fail "uneven blocks at $scale: $rings"
-want_ring=$(awk -v r="$ratio" 'BEGIN { printf "%d", r + 0.5 }')
-case $rings in
-*"rings $want_ring sizes"*) ;;
-*) fail "rings at $scale are not $want_ring px: $rings" ;;
-esac
+    width=$(awk -v r="$ratio" 'BEGIN { printf "%d", 356 * r + 0.5 }')
+    block1=$(wait_window Pelmora "$width") || fail "no one-player window $width px wide"
+    wait_focus "the one-player window" "$block1"
+    expect_centred "the one-player window" "$block1"
 
-for dialog in "游戏设定 F7" "帮助 F1"; do
-    title=${dialog% *}
-    xdotool key "${dialog#* }"
-    id=$(wait_window "$title") || fail "no window titled $title"
-    wait_focus "$title" "$id"
-    expect_centred "$title" "$id"
-    xdotool key alt+F4
-    wait_focus "the game window after $title" "$block1"
-done
+    # A game, paused at once: every block on the field and in the preview has even rings.
+    xdotool key F5
+    sleep 0.5
+    xdotool key F8
+    sleep 0.3
+    import -window root "$work/shot.png"
+    info=$(xwininfo -id "$block1")
+    rings=$("$ring_check" "$work/shot.png" "$(client_field "Absolute upper-left X")" \
+        "$(client_field "Absolute upper-left Y")" "$(client_field Width)" "$(client_field Height)")
+    status=$?
+    echo "blocks at $scale: $rings"
+    [ "$status" -eq 0 ] || fail "uneven blocks at $scale: $rings"
+    want_ring=$(awk -v r="$ratio" 'BEGIN { printf "%d", r + 0.5 }')
+    case $rings in
+    *"rings $want_ring sizes"*) ;;
+    *) fail "rings at $scale are not $want_ring px: $rings" ;;
+    esac
+
+    for dialog in "游戏设定 F7" "帮助 F1"; do
+        title=${dialog% *}
+        xdotool key "${dialog#* }"
+        id=$(wait_window "$title") || fail "no window titled $title"
+        wait_focus "$title" "$id"
+        expect_centred "$title" "$id"
+        xdotool key alt+F4
+        wait_focus "the game window after $title" "$block1"
+    done
+
+    kill "$game_pid"
+    wait "$game_pid" 2>/dev/null
+    xrdb -remove
+}
+
+for scale in "$@"; do try_scale "$scale"; done
 echo "E2E passed"

@@ -1,4 +1,5 @@
-// The game cycles' tests need Qt's event machinery for the fall timers, but no window.
+// The tests of the libraries that stand on Qt Core but show no window (the timer, the files,
+// the sound player) run with a core application.
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>

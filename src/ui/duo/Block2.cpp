@@ -5,6 +5,7 @@
 #include "settings/ModBlock.h"
 #include "ui/info/FrmAbout.h"
 #include "ui/options/FrmOption.h"
+#include "windowing/Accessibility.h"
 #include "windowing/Dialogs.h"
 #include "windowing/SurfaceWidget.h"
 #include "windowing/WindowPlacement.h"
@@ -38,6 +39,10 @@ Block2::Block2(RandomSource& random, QWidget* parent)
 
     for (std::size_t i = 0; i < m_surfaces.size(); ++i)
         m_surfaces[i] = AddSurface(SurfaceNames[i], SurfacePlaces[i], Releases::Passed);
+    for (int player : {1, 2}) {
+        NameSurface(*GameArea(player), QStringLiteral("游戏区 %1").arg(player));
+        NameSurface(*NextArea(player), QStringLiteral("下一个 %1").arg(player));
+    }
     SetWindowReleases(Releases::Passed);
 
     m_labels = {
@@ -96,8 +101,9 @@ void Block2::GameStarted() {
 }
 
 void Block2::CountersChanged(int player, const Counters& counters) {
-    Labels(player).ShowScore->setText(QString::number(counters.Score));
-    Labels(player).ShowLine->setText(QString::number(counters.LineCount));
+    const PlayerLabels& labels = Labels(player);
+    ShowCounter(*labels.ShowScore, *labels.Score, QString::number(counters.Score));
+    ShowCounter(*labels.ShowLine, *labels.Line, QString::number(counters.LineCount));
 }
 
 void Block2::PlayerLost(int player) {

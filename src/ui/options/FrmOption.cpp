@@ -5,6 +5,7 @@
 #include "core/Palette.h"
 #include "platform/GameTimer.h"
 #include "settings/ModBlock.h"
+#include "windowing/Accessibility.h"
 #include "windowing/Appearance.h"
 #include "windowing/Forms.h"
 #include "windowing/SurfaceWidget.h"
@@ -52,6 +53,11 @@ FrmOption::FrmOption(std::function<void(int playerCount)> switchWindows,
     PicColor = new SurfaceWidget(PicColorPlace.width(), PicColorPlace.height(), this);
     PicColor->setObjectName(QStringLiteral("PicColor"));
     PicColor->move(PicColorPlace.topLeft());
+    // A screen reader names each list, and the swatch, by the caption beside it.
+    NameByCaption(*m_ui->CombSpeed, *m_ui->Label1);
+    NameByCaption(*m_ui->CombStartLine, *m_ui->Label2);
+    NameByCaption(*m_ui->CombColor, *m_ui->Label3);
+    NameSurface(*PicColor, SpokenText(m_ui->Label3->text()));
     setTabOrder(m_ui->CombStartLine, PicColor);
     setTabOrder(PicColor, m_ui->CombColor);
 

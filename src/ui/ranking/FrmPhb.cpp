@@ -2,6 +2,7 @@
 
 #include "ui/ranking/LockWaitBox.h"
 #include "ui_FrmPhb.h"
+#include "windowing/Accessibility.h"
 #include "windowing/Appearance.h"
 #include "windowing/Dialogs.h"
 #include "windowing/Forms.h"
@@ -20,6 +21,13 @@ FrmPhb::FrmPhb(QWidget* parent)
                  m_ui->LabLine_4};
     m_labDate = {m_ui->LabDate_0, m_ui->LabDate_1, m_ui->LabDate_2, m_ui->LabDate_3,
                  m_ui->LabDate_4};
+
+    // A screen reader reads the places as a table, a row a place, under the four headers.
+    QList<QList<QLabel*>> places;
+    for (int row = 0; row < PlaceCount; ++row)
+        places.append({m_labName[row], m_labScore[row], m_labLine[row], m_labDate[row]});
+    SpeakAsTable(SpokenText(m_ui->Label1->text()),
+                 {m_ui->Label2, m_ui->Label4, m_ui->Label3, m_ui->Label5}, places);
 
     connect(m_ui->CmdOK, &QPushButton::clicked, this, &QWidget::close);
     connect(m_ui->CmdClear, &QPushButton::clicked, this, &FrmPhb::CmdClearClick);

@@ -4,5 +4,6 @@
 
 class QWidget;
 
-// The name prompt of the game: the modal input box over parent.
-NamePrompt InputBoxPrompt(QWidget* parent);
+// The name prompt of the game: the modal input box over parent. A screen reader says the
+// spoken note with the prompt, when it takes the focus.
+NamePrompt InputBoxPrompt(QWidget* parent, const QString& spokenNote = {});

@@ -11,6 +11,7 @@
 #include "ui/ranking/InputBoxPrompt.h"
 #include "ui/ranking/LockWaitBox.h"
 #include "ui/ranking/ResultEntry.h"
+#include "windowing/Accessibility.h"
 #include "windowing/Dialogs.h"
 #include "windowing/SurfaceWidget.h"
 #include "windowing/WindowPlacement.h"
@@ -21,6 +22,12 @@ namespace {
 // The two drawing surfaces, in pixels of the client area.
 constexpr QRect GameAreaPlace{20, 20, 210, 410};
 constexpr QRect NextAreaPlace{240, 60, 111, 111};
+
+// What a screen reader says with the name prompt, which itself only congratulates: that the
+// game is over, and its result.
+QString GameOverNote(int lineCount, int score) {
+    return QStringLiteral("游戏结束，得分 %1，行数 %2").arg(score).arg(lineCount);
+}
 } // namespace
 
 Block1::Block1(SoundPlayer& sound, RandomSource& random, QWidget* parent)
@@ -30,6 +37,8 @@ Block1::Block1(SoundPlayer& sound, RandomSource& random, QWidget* parent)
     // Only the playfield takes the release that ends a fast drop.
     m_gameArea = AddSurface("GameArea", GameAreaPlace, Releases::Passed);
     m_nextArea = AddSurface("NextArea", NextAreaPlace, Releases::Kept);
+    NameSurface(*m_gameArea, QStringLiteral("游戏区"));
+    NameSurface(*m_nextArea, QStringLiteral("下一个"));
 
     // Before the first game only the speed and the start level show, without their captions.
     for (QLabel* label : {m_ui->LabNext, m_ui->Labscore, m_ui->LabShowScore, m_ui->Labline,
@@ -72,16 +81,16 @@ void Block1::GameStarted(const Counters& counters, int startLine) {
                           m_ui->LabShowLine, m_ui->LabSpeed, m_ui->LabStartLine})
         label->show();
     CountersChanged(counters);
-    m_ui->LabShowStartLine->setText(QString::number(startLine));
+    ShowCounter(*m_ui->LabShowStartLine, *m_ui->LabStartLine, QString::number(startLine));
 }
 
 void Block1::CountersChanged(const Counters& counters) {
     // The speed the game reached is the setting the options dialog shows and the next game
     // starts with.
     ModBlock::Speed = counters.Speed;
-    m_ui->LabShowScore->setText(QString::number(counters.Score));
-    m_ui->LabShowLine->setText(QString::number(counters.LineCount));
-    m_ui->LabShowSpeed->setText(QString::number(counters.Speed));
+    ShowCounter(*m_ui->LabShowScore, *m_ui->Labscore, QString::number(counters.Score));
+    ShowCounter(*m_ui->LabShowLine, *m_ui->Labline, QString::number(counters.LineCount));
+    ShowCounter(*m_ui->LabShowSpeed, *m_ui->LabSpeed, QString::number(counters.Speed));
 }
 
 void Block1::SaveRecord(int lineCount, int score) {
@@ -89,7 +98,7 @@ void Block1::SaveRecord(int lineCount, int score) {
     {
         // A session that ends meanwhile ends once the result is stored.
         const ResultEntry entry(lineCount, score);
-        error = ::SaveRecord(lineCount, score, InputBoxPrompt(this),
+        error = ::SaveRecord(lineCount, score, InputBoxPrompt(this, GameOverNote(lineCount, score)),
                              LockWaitBox(this, LockWaitFor::Save));
     }
     // A result that could not be stored is said, not silently dropped.

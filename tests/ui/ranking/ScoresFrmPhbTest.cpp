@@ -4,6 +4,7 @@
 #include "support/Windows.h"
 #include "ui/ranking/FrmPhb.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
@@ -83,7 +84,8 @@ TEST_F(ScoresFrmPhb, LaysOutTheFormInPixels) {
         auto* widget = window->findChild<QWidget*>(c.name);
         ASSERT_TRUE(widget);
         const QRect& t = c.twips;
-        EXPECT_EQ(widget->geometry(),
+        // In the window's client area: the table's labels stand in a container of their own.
+        EXPECT_EQ(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()),
                   QRect(t.x() / 12, t.y() / 12, t.width() / 12, t.height() / 12));
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             EXPECT_EQ(button->text(), c.text);
@@ -153,6 +155,53 @@ TEST_F(ScoresFrmPhb, ShowsAPreparedFileInItsColumns) {
     EXPECT_EQ(x("LabLine_0"), x("Label3"));
     EXPECT_EQ(x("LabName_0"), x("Label2"));
     EXPECT_EQ(x("LabDate_0"), x("Label5"));
+}
+
+// A screen reader reads the window as a dialog holding a table: a row a place, the four
+// headers above the columns, the cells without the padding the screen shows, and the
+// buttons without the spaces between their characters, while the screen keeps them.
+TEST_F(ScoresFrmPhb, ReadsAsATableToAScreenReader) {
+    WriteFile(RawRecord("Tom", 7, 900, 45000) + RawRecord(IconvGbk("张三丰"), 5, 500, 44927.0));
+    QPointer<QWidget> window = ShowFrmPhb();
+    ASSERT_TRUE(window);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(window.data());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("游戏排行榜"));
+
+    QAccessibleTableInterface* table = nullptr;
+    for (int i = 0; i < dialog->childCount() && !table; ++i)
+        if (QAccessibleInterface* child = dialog->child(i); child->role() == QAccessible::Table)
+            table = child->tableInterface();
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rowCount(), 5);
+    ASSERT_EQ(table->columnCount(), 4);
+    const auto cell = [&](int row, int column) {
+        QAccessibleInterface* at = table->cellAt(row, column);
+        return at ? at->text(QAccessible::Name) : QStringLiteral("<none>");
+    };
+    QStringList headers;
+    for (int column = 0; column < 4; ++column) {
+        QAccessibleTableCellInterface* at = table->cellAt(0, column)->tableCellInterface();
+        ASSERT_TRUE(at);
+        EXPECT_EQ(at->rowIndex(), 0);
+        EXPECT_EQ(at->columnIndex(), column);
+        headers << at->columnHeaderCells().value(0)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(headers, (QStringList{"姓名", "分数", "行数", "日期"}));
+    EXPECT_EQ(QStringList({cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3)}),
+              (QStringList{"Tom", "900", "7", ShortDate(45000)}));
+    EXPECT_EQ(cell(1, 0), QStringLiteral("张三丰"));
+    EXPECT_EQ(QStringList({cell(4, 0), cell(4, 1)}), (QStringList{"", "0"}));
+    EXPECT_EQ(Text(window, "LabName_0"), "Tom       ");
+
+    for (const auto& [name, spoken] : {std::pair{"CmdOK", "确定"}, std::pair{"CmdClear", "清除"}}) {
+        auto* button = window->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+                  QString::fromUtf8(spoken));
+        EXPECT_EQ(button->text().size(), 3) << "the screen keeps the spaced caption";
+    }
 }
 
 TEST_F(ScoresFrmPhb, FirstRunCreatesAnEmptyFile) {

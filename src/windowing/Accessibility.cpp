@@ -1,0 +1,280 @@
+#include "windowing/Accessibility.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+// The role a widget of ours asks for, as a dynamic property the factory reads.
+constexpr const char* RoleProperty = "pelmoraAccessibleRole";
+
+// The grid of a table of labels, kept by its container.
+class LabelGrid : public QObject {
+public:
+    LabelGrid(QWidget& container, QList<QLabel*> headers, QList<QList<QLabel*>> rows)
+        : QObject(&container), Headers(std::move(headers)), Rows(std::move(rows)) {
+        setObjectName(QStringLiteral("LabelGrid"));
+    }
+    const QList<QLabel*> Headers;
+    const QList<QList<QLabel*>> Rows;
+
+    int ColumnCount() const { return static_cast<int>(Headers.size()); }
+    int RowCount() const { return static_cast<int>(Rows.size()); }
+    QLabel* Cell(int row, int column) const {
+        if (row < 0 || row >= RowCount() || column < 0 || column >= Rows[row].size())
+            return nullptr;
+        return Rows[row][column];
+    }
+    // A cell's place, or (-1, -1) for a header or a stranger.
+    std::pair<int, int> PlaceOf(const QObject* label) const {
+        for (int row = 0; row < RowCount(); ++row)
+            for (int column = 0; column < Rows[row].size(); ++column)
+                if (Rows[row][column] == label)
+                    return {row, column};
+        return {-1, -1};
+    }
+    // The children in reading order: the headers, then the cells row by row.
+    QList<QLabel*> Children() const {
+        QList<QLabel*> children = Headers;
+        for (const QList<QLabel*>& row : Rows)
+            children += row;
+        return children;
+    }
+};
+
+const LabelGrid* GridOf(const QObject* container) {
+    return container ? container->findChild<LabelGrid*>(QStringLiteral("LabelGrid"),
+                                                        Qt::FindDirectChildrenOnly)
+                     : nullptr;
+}
+
+QAccessibleInterface* InterfaceOf(QObject* object) {
+    return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+}
+
+// A header or a cell of a table of labels: its text as spoken, without the screen's padding.
+class LabelCellAccessible : public QAccessibleWidget, public QAccessibleTableCellInterface {
+public:
+    LabelCellAccessible(QLabel* label, QAccessible::Role role)
+        : QAccessibleWidget(label, role), m_label(label) {}
+
+    // A header is a caption; a cell holds data, of which only the padding goes.
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        return role() == QAccessible::Cell ? m_label->text().trimmed()
+                                           : SpokenText(m_label->text());
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableCellInterface && role() == QAccessible::Cell)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override {
+        const LabelGrid* grid = Grid();
+        const int column = columnIndex();
+        if (!grid || column < 0 || column >= grid->ColumnCount())
+            return {};
+        return {InterfaceOf(grid->Headers[column])};
+    }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return Place().second; }
+    int rowIndex() const override { return Place().first; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return InterfaceOf(m_label->parentWidget()); }
+
+private:
+    const LabelGrid* Grid() const { return GridOf(m_label->parentWidget()); }
+    std::pair<int, int> Place() const {
+        const LabelGrid* grid = Grid();
+        return grid ? grid->PlaceOf(m_label) : std::pair{-1, -1};
+    }
+    QLabel* m_label;
+};
+
+// The container of a table of labels.
+class LabelTableAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit LabelTableAccessible(QWidget* container)
+        : QAccessibleWidget(container, QAccessible::Table) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    int childCount() const override {
+        const LabelGrid* grid = Grid();
+        return grid ? static_cast<int>(grid->Children().size()) : 0;
+    }
+    QAccessibleInterface* child(int index) const override {
+        const LabelGrid* grid = Grid();
+        if (!grid || index < 0 || index >= grid->Children().size())
+            return nullptr;
+        return InterfaceOf(grid->Children()[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const LabelGrid* grid = Grid();
+        if (!grid || !child)
+            return -1;
+        return static_cast<int>(
+            grid->Children().indexOf(static_cast<QLabel*>(qobject_cast<QLabel*>(child->object()))));
+    }
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        const LabelGrid* grid = Grid();
+        return grid ? InterfaceOf(grid->Cell(row, column)) : nullptr;
+    }
+    int selectedCellCount() const override { return 0; }
+    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    QString columnDescription(int column) const override {
+        const LabelGrid* grid = Grid();
+        if (!grid || column < 0 || column >= grid->ColumnCount())
+            return {};
+        return SpokenText(grid->Headers[column]->text());
+    }
+    QString rowDescription(int) const override { return {}; }
+    int columnCount() const override {
+        const LabelGrid* grid = Grid();
+        return grid ? grid->ColumnCount() : 0;
+    }
+    int rowCount() const override {
+        const LabelGrid* grid = Grid();
+        return grid ? grid->RowCount() : 0;
+    }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+private:
+    const LabelGrid* Grid() const { return GridOf(object()); }
+};
+
+QAccessibleInterface* RoleFactory(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    const QVariant role = object->property(RoleProperty);
+    if (!role.isValid())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    switch (const auto asked = static_cast<QAccessible::Role>(role.toInt())) {
+    case QAccessible::Table:
+        return new LabelTableAccessible(widget);
+    case QAccessible::Cell:
+    case QAccessible::ColumnHeader:
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            return new LabelCellAccessible(label, asked);
+        return nullptr;
+    default:
+        return new QAccessibleWidget(widget, asked);
+    }
+}
+
+void SetRole(QWidget& widget, QAccessible::Role role) {
+    static const bool installed = [] {
+        QAccessible::installFactory(RoleFactory);
+        return true;
+    }();
+    (void)installed;
+    widget.setProperty(RoleProperty, static_cast<int>(role));
+    // A screen reader may have been told of the widget already, when its form set its
+    // caption; that interface is dropped, so that the next one has the role.
+    if (QAccessibleInterface* told = QAccessible::queryAccessibleInterface(&widget);
+        told && told->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(told));
+}
+
+} // namespace
+
+QString SpokenText(const QString& caption) {
+    static const QRegularExpression spread(QStringLiteral("(?<=\\p{Han})\\s+(?=\\p{Han})"));
+    QString text = caption;
+    text.remove(QRegularExpression(QStringLiteral("&(?=[^&])")));
+    text.replace(spread, QString());
+    text = text.trimmed();
+    if (text.endsWith(u':') || text.endsWith(u'：'))
+        text.chop(1);
+    return text.trimmed();
+}
+
+void NameByCaption(QWidget& control, QLabel& caption) {
+    control.setAccessibleName(SpokenText(caption.text()));
+    // Qt on Linux names a list by its entry, and tells its caption by the relation of a label
+    // to its buddy, which is what a screen reader reads there. The captions carry no access
+    // key, so the buddy changes no key.
+    caption.setBuddy(&control);
+}
+
+void ShowCounter(QLabel& counter, const QLabel& caption, const QString& number) {
+    counter.setText(number);
+    counter.setAccessibleName(SpokenText(caption.text()) + u' ' + number);
+}
+
+void NameSurface(QWidget& surface, const QString& name) {
+    SetRole(surface, QAccessible::Graphic);
+    surface.setAccessibleName(name);
+}
+
+void SpeakAsDialog(QWidget& form) {
+    SetRole(form, QAccessible::Dialog);
+    for (QAbstractButton* button : form.findChildren<QAbstractButton*>())
+        if (const QString spoken = SpokenText(button->text()); spoken != button->text())
+            button->setAccessibleName(spoken);
+    for (QLabel* label : form.findChildren<QLabel*>())
+        if (const QString spoken = SpokenText(label->text());
+            !spoken.isEmpty() && spoken != label->text())
+            label->setAccessibleName(spoken);
+}
+
+void SpeakAsTable(const QString& name, const QList<QLabel*>& headers,
+                  const QList<QList<QLabel*>>& rows) {
+    if (headers.isEmpty() || !headers.front()->parentWidget())
+        return;
+    QWidget* parent = headers.front()->parentWidget();
+    QList<QLabel*> labels = headers;
+    for (const QList<QLabel*>& row : rows)
+        labels += row;
+    QRect area;
+    for (const QLabel* label : labels)
+        area |= label->geometry();
+    // The container paints nothing and takes no clicks: the window's rules show through it.
+    auto* container = new QWidget(parent);
+    container->setObjectName(QStringLiteral("Table"));
+    container->setGeometry(area);
+    container->setAttribute(Qt::WA_TransparentForMouseEvents);
+    container->setAttribute(Qt::WA_NoSystemBackground);
+    for (QLabel* label : labels) {
+        const QRect place = label->geometry().translated(-area.topLeft());
+        const bool shown = label->isVisibleTo(parent);
+        label->setParent(container);
+        label->setGeometry(place);
+        label->setVisible(shown);
+    }
+    new LabelGrid(*container, headers, rows);
+    SetRole(*container, QAccessible::Table);
+    container->setAccessibleName(name);
+    for (QLabel* header : headers)
+        SetRole(*header, QAccessible::ColumnHeader);
+    for (const QList<QLabel*>& row : rows)
+        for (QLabel* cell : row)
+            SetRole(*cell, QAccessible::Cell);
+    container->show();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// What a screen reader hears of the game's windows (Qt's accessibility, AT-SPI on Linux).
+// The screen keeps every caption as it stands; only what is spoken changes.
+
+// A caption as it is spoken: the spaces that spread Chinese characters apart on the screen,
+// a trailing colon and the access key's "&" left out ("确 定" is "确定", "得分:" is "得分").
+QString SpokenText(const QString& caption);
+
+// Names a control by its caption, as a screen reader reads a list or a swatch beside it.
+void NameByCaption(QWidget& control, QLabel& caption);
+
+// Shows a counter's number and names it with its caption ("得分 300"); the new name is what a
+// screen reader says when it follows the counter.
+void ShowCounter(QLabel& counter, const QLabel& caption, const QString& number);
+
+// Names a drawing surface ("游戏区") and gives it the role of a picture, not of a filler.
+void NameSurface(QWidget& surface, const QString& name);
+
+// Gives one of the game's forms the role of a dialog, named by its title, and names each of
+// its buttons and labels by its spoken caption.
+void SpeakAsDialog(QWidget& form);
+
+// Makes a grid of labels a table to a screen reader: one row a line of cells, one column
+// under each header, each cell holding its text without the padding the screen shows. The
+// labels move into one transparent container at the same places, so nothing on the screen
+// changes; the container is made in the labels' parent.
+void SpeakAsTable(const QString& name, const QList<QLabel*>& headers,
+                  const QList<QList<QLabel*>>& rows);
