@@ -5,7 +5,6 @@
 #include "sound/SdlLibrary.h"
 #include "sound/SoundClock.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -48,7 +47,10 @@ constexpr Uint16 BufferFrames = 512;
 
 using CuePtr = std::shared_ptr<const Cue>;
 
-// The game folder's cue, or the installed game's own copy when the folder has none.
+// The game folder's cue, or the installed game's own copy when the folder has none. The
+// game folder's is its bare name, opened relative to the working folder: the folder's own
+// name may be bytes that no QString holds (a GBK folder in a GBK locale), and the game
+// never changes folder once its windows are up.
 QString DataFile(const std::string& name) {
     return QFile::decodeName(GameFiles::DataFilePath(name).c_str());
 }
@@ -617,7 +619,7 @@ void SdlSoundPlayer::Prepare(const std::vector<std::string>& fileNames) {
     for (const std::string& bytes : fileNames) {
         const QString name = QString::fromStdString(bytes);
         if (IsBareName(name))
-            paths.append(QDir::current().absoluteFilePath(DataFile(bytes)));
+            paths.append(DataFile(bytes));
     }
     Shared& s = *m_shared;
     std::lock_guard guard(s.lock);
@@ -637,7 +639,7 @@ void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
     // the audio callback needs.
     const QString fileName = QString::fromStdString(name);
     const bool bare = IsBareName(fileName);
-    const QString path = bare ? QDir::current().absoluteFilePath(DataFile(name)) : QString();
+    const QString path = bare ? DataFile(name) : QString();
     const bool isFile = bare && QFileInfo(path).isFile();
 
     std::unique_lock guard(s.lock);

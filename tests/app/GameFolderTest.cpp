@@ -7,10 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include <cstdlib>
+
 namespace {
+
+// A folder named by UTF-8 text, as a path of bytes, and back.
+std::filesystem::path Bytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+QString Text(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
 
 // A home of its own with an installation beside it: the installed data files hold their
 // own names, so that a test sees which file a game folder's entry leads to.
@@ -70,7 +84,7 @@ TEST_F(AppGameFolder, AStartFolderThatIsAGameFolderIsKept) {
         const QString start = Path(QStringLiteral("start-") + QString::fromUtf8(c.mark));
         QDir().mkpath(start);
         Write(QDir(start).filePath(QString::fromUtf8(c.mark)), "x");
-        EXPECT_EQ(ChooseGameFolder(start), c.kept ? start : DefaultFolder()) << c.mark;
+        EXPECT_EQ(Text(ChooseGameFolder(Bytes(start))), c.kept ? start : DefaultFolder()) << c.mark;
     }
 }
 
@@ -93,7 +107,7 @@ TEST_F(AppGameFolder, ThePerUserFolderFollowsXdgDataHome) {
         else
             qputenv("XDG_DATA_HOME", c.underRoot ? Path(QString::fromUtf8(c.dataHome)).toUtf8()
                                                  : QByteArray(c.dataHome));
-        EXPECT_EQ(ChooseGameFolder(Path("start")), Path(QString::fromUtf8(c.expected)))
+        EXPECT_EQ(Text(ChooseGameFolder(Bytes(Path("start")))), Path(QString::fromUtf8(c.expected)))
             << (c.dataHome ? c.dataHome : "unset") << (c.underRoot ? " (absolute)" : "");
     }
 }
@@ -116,7 +130,7 @@ TEST_F(AppGameFolder, AFilePutThereWinsAndAnOrphanedLinkIsRenewed) {
     Write(folder.filePath("help.txt"), "my own help");
     Write(folder.filePath("record.sav"), "my scores");
     ASSERT_TRUE(QFile::link(Path("gone/blockjy.wav"), folder.filePath("blockjy.wav")));
-    ASSERT_EQ(PrepareGameFolder(folder.path(), Path("installed")), QString());
+    ASSERT_EQ(PrepareGameFolder(Bytes(folder.path()), Bytes(Path("installed"))), QString());
     EXPECT_EQ(Read(folder.filePath("help.txt")), "my own help");
     EXPECT_EQ(Read(folder.filePath("record.sav")), "my scores");
     EXPECT_EQ(Read(folder.filePath("blockjy.wav")), "blockjy.wav");
@@ -177,6 +191,42 @@ TEST_F(AppGameFolder, AnAbsoluteXdgDataHomeNeedsNoHome) {
     QDir::setCurrent(Path("start"));
     EXPECT_EQ(EnterGameFolder(Path("installed")).Message, QString());
     EXPECT_EQ(QDir::currentPath(), Path("data/pelmora"));
+}
+
+TEST_F(AppGameFolder, AHomeAndAGameFolderNamedInGbkAreUsedAsTheyAre) {
+    // "用户", "游戏" and "空" in GBK, as a player's folders are named in a zh_CN.GBK locale:
+    // bytes that are no UTF-8, which no QString holds as they are.
+    const std::filesystem::path root = Bytes(m_root.path());
+    const std::filesystem::path home = root / "\xd3\xc3\xbb\xa7";
+    const std::filesystem::path old = root / "\xd3\xce\xcf\xb7";
+    const std::filesystem::path empty = root / "\xbf\xd5";
+    for (const auto& folder : {home, old, empty})
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+    Write(Text(root / "start/record.sav"), "scores");
+    std::filesystem::rename(root / "start/record.sav", old / "record.sav");
+    ASSERT_EQ(setenv("HOME", home.c_str(), 1), 0);
+
+    // An old game folder is played in as it is.
+    std::filesystem::current_path(old);
+    EXPECT_EQ(EnterGameFolder(Path("installed")).Message, QString());
+    EXPECT_EQ(std::filesystem::current_path(), old);
+
+    // From a folder that is none, the per-user folder is made in the home, and nowhere else.
+    std::filesystem::current_path(empty);
+    EXPECT_EQ(EnterGameFolder(Path("installed")).Message, QString());
+    const std::filesystem::path made = home / ".local/share/pelmora";
+    EXPECT_EQ(std::filesystem::current_path(), made);
+    std::ifstream help(made / "help.txt");
+    std::string text;
+    std::getline(help, text);
+    EXPECT_EQ(text, "help.txt");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        names.push_back(entry.path().filename().native());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"home", "installed", "start", "\xbf\xd5",
+                                               "\xd3\xc3\xbb\xa7", "\xd3\xce\xcf\xb7"}));
+    EXPECT_TRUE(std::filesystem::is_empty(empty));
 }
 
 TEST_F(AppGameFolder, AProgramThatIsNotInstalledChoosesNothing) {

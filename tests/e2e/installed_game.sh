@@ -128,6 +128,43 @@ window 游戏排行榜 >/dev/null || fail "fresh: no game over"
 kill "$pid"
 wait "$pid" 2>/dev/null
 
+# In a zh_CN.GBK locale, a home and folders named in GBK ("用户", "游戏", "空") are used as
+# the bytes they are: an old game folder is played in, and from a folder that is none the
+# per-user folder is made in the home, with nothing made beside it. The locale is made here
+# (localedef), where the system lacks it; without localedef this part is left out.
+run_gbk() {
+    (cd "$2" && exec env -u XDG_DATA_HOME LOCPATH="$work/locale" LANG=zh_CN.GBK LC_ALL=zh_CN.GBK \
+        HOME="$work/gbk/$home_name" SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game") &
+    pid=$!
+    pids="$pid $pids"
+    wait_window Pelmora 356 >/dev/null || fail "gbk $1: no game window"
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+}
+mkdir -p "$work/locale"
+if command -v localedef >/dev/null 2>&1 &&
+    localedef -f GBK -i zh_CN "$work/locale/zh_CN.GBK" >/dev/null 2>&1; then
+    home_name=$(printf '\323\303\273\247')
+    old_name=$(printf '\323\316\317\267')
+    empty_name=$(printf '\277\325')
+    mkdir -p "$work/gbk/$home_name" "$work/gbk/$old_name" "$work/gbk/$empty_name"
+    cp "$work/table" "$work/gbk/$old_name/record.sav"
+    run_gbk old "$work/gbk/$old_name"
+    [ -z "$(ls -A "$work/gbk/$home_name")" ] || fail "gbk old: a per-user folder was made"
+    [ "$(ls -A "$work/gbk/$old_name")" = record.sav ] ||
+        fail "gbk old: the folder now holds $(ls -A "$work/gbk/$old_name")"
+    run_gbk fresh "$work/gbk/$empty_name"
+    for file in help.txt blockchm.wav; do
+        cmp -s "$work/gbk/$home_name/.local/share/pelmora/$file" "$prefix/share/games/pelmora/$file" ||
+            fail "gbk fresh: $file missing in the home's game folder"
+    done
+    [ -z "$(ls -A "$work/gbk/$empty_name")" ] || fail "gbk fresh: the start folder is not empty"
+    [ "$(ls -A "$work/gbk" | wc -l)" -eq 3 ] || fail "gbk: a folder was made beside the home"
+    echo "gbk: the game folders named in GBK are found and nothing is made elsewhere"
+else
+    echo "gbk: no zh_CN.GBK locale can be made here: that part is left out"
+fi
+
 # Without HOME the per-user folder cannot be known. A message box over the game window says
 # so and where the game plays instead; it has the focus, and once answered the game has it.
 mkdir "$work/homeless"

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -162,6 +165,22 @@ TEST_F(SoundPlayerFake, AnAsynchronousCueReturnsAtOnceAndPlaysOn) {
     const auto sounds = HeardSince(called);
     ASSERT_EQ(sounds.size(), 1u) << Describe(sounds, called);
     EXPECT_NEAR(sounds[0].Ms(), 300, 0.1);
+}
+
+TEST_F(SoundPlayerFake, ACueOpensFromAFolderNamedInAnotherCodePage) {
+    // "游戏" in GBK: bytes that are no UTF-8, which no QString holds as they are, as the
+    // folder of a player in a zh_CN.GBK locale is named.
+    const char* folder = "\xd3\xce\xcf\xb7";
+    ASSERT_EQ(mkdir(folder, 0755), 0);
+    ASSERT_EQ(rename("a.wav", "\xd3\xce\xcf\xb7/a.wav"), 0);
+    ASSERT_EQ(chdir(folder), 0);
+    const TimePoint called = m_fake.Now();
+    m_player->Play("a.wav", SoundMode::Async);
+    m_fake.Advance(milliseconds(400));
+    const auto sounds = HeardSince(called);
+    EXPECT_EQ(chdir(".."), 0);
+    ASSERT_EQ(sounds.size(), 1u) << Describe(sounds, called);
+    EXPECT_EQ(sounds[0].level, LevelA);
 }
 
 TEST_F(SoundPlayerFake, ANewCallStopsTheSoundPlayingEvenOneThatCannotPlay) {
