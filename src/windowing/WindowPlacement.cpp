@@ -41,7 +41,9 @@ int NearestPosition(int origin, double target, double scale) {
 }
 
 // Moves the window so that a frame of the given outer size and margins is centred on its
-// screen; the window's own position is that of its client area inside the frame. Sizes and
+// screen. Before the window is mapped its position is that of its client area, which lies the
+// margins inside the frame; once Qt knows the frame, it is the frame's, and the margins are
+// left out. Sizes and
 // margins are in the window's own pixels, which on a scaled screen may be fractions of them;
 // the centre is found in the screen's pixels, where the window manager draws the frame.
 void MoveToCentre(QWidget& window, QSizeF outerSize, QMarginsF frame = {}) {
@@ -106,8 +108,10 @@ protected:
             const QMarginsF frame = FrameMargins(m_window);
             if (frame.isNull())
                 return false;
+            // Once Qt knows the frame, a window's position is that of its frame: the outer
+            // box is placed, and Qt puts the client inside it.
             if (!Near(frame, m_frame))
-                MoveToCentre(m_window, QSizeF(m_window.size()).grownBy(frame), frame);
+                MoveToCentre(m_window, QSizeF(m_window.size()).grownBy(frame));
             Finish();
         }
         return false;

@@ -16,14 +16,24 @@ cd "$work" || fail "no work folder"
 SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" &
 pids="$! $pids"
 
-# Centred on the 1024 x 768 screen by the outer box, within 2 px.
+# Centred on the 1024 x 768 screen by the outer box, within 2 px. A window manager that is
+# slow to tell the frame before the window is mapped (a loaded machine) has the game move the
+# window once the frame is known, so the place is looked at for up to five seconds.
 expect_centred() {
-    outer_box "$2" || fail "$1 has no frame"
-    want_x=$(((1024 - outer_w) / 2))
-    want_y=$(((768 - outer_h) / 2))
-    dx=$((outer_x - want_x))
-    dy=$((outer_y - want_y))
-    echo "$1: frame ${outer_w}x${outer_h} at $outer_x,$outer_y, centred $want_x,$want_y"
+    framed=
+    for try in $(seq 100); do
+        if outer_box "$2"; then
+            framed=yes
+            want_x=$(((1024 - outer_w) / 2))
+            want_y=$(((768 - outer_h) / 2))
+            dx=$((outer_x - want_x))
+            dy=$((outer_y - want_y))
+            [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] && break
+        fi
+        sleep 0.05
+    done
+    [ -n "$framed" ] || fail "$1 has no frame"
+    echo "$1: frame ${outer_w}x${outer_h} at $outer_x,$outer_y, centred $want_x,$want_y (try $try)"
     [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "$1 is not centred by its frame"
 }
 

@@ -84,8 +84,11 @@ TEST_F(DuoWindow, LoadsWithItsLayoutAndNothingRunning) {
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(window->pos(), QPoint(screen.x() + (screen.width() - window->width()) / 2,
-                                    screen.y() + (screen.height() - window->height()) / 2));
+    // Shown, it is centred by its frame, which the platform has told by now.
+    const QRect frame = window->frameGeometry();
+    EXPECT_NE(frame, window->geometry());
+    EXPECT_EQ(frame.topLeft(), QPoint(screen.x() + (screen.width() - frame.width()) / 2,
+                                      screen.y() + (screen.height() - frame.height()) / 2));
 
     EXPECT_EQ(window->GameArea(1)->geometry(), QRect(20, 20, 210, 410));
     EXPECT_EQ(window->NextArea(1)->geometry(), QRect(230, 50, 101, 111));
