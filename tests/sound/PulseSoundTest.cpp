@@ -157,22 +157,31 @@ TEST_F(PulseSound, TheGameCuesAreHeardInOrderEachWithItsOwnLength) {
     for (int i = 0; i < 500 && !player.IsDeviceOpen(); ++i)
         std::this_thread::sleep_for(milliseconds(10));
     ASSERT_TRUE(player.IsDeviceOpen()) << m_server.Log();
+    // Each asynchronous cue is waited out before the next, and a tenth of a second more: a
+    // loaded machine may start one later than its call, and a fixed wait would then let the
+    // next cue cut it short, which the game does on purpose.
     for (const auto& cue : cues) {
         player.Play(cue.name, cue.mode);
-        if (cue.mode == SoundMode::Async)
-            std::this_thread::sleep_for(milliseconds(int(WavMs(cue.name)) + 100));
+        if (cue.mode == SoundMode::Sync)
+            continue;
+        const auto called = Clock::now();
+        while (player.IsPlaying() && Clock::now() - called < std::chrono::seconds(10))
+            std::this_thread::sleep_for(milliseconds(10));
+        std::this_thread::sleep_for(milliseconds(100));
     }
     // The pieces of sound, split at every quiet gap longer than the cues' own (under 3 ms).
     // A loaded machine's dropouts last as long as the gap of a buffer between two
     // synchronous cues, or longer (15 ms seen), so no gap tells where a cue ends: the
-    // pieces are taken in order, as many as make up each cue's length. A cue cut short by
-    // the next, lost, or heard twice leaves the pieces and the cues out of step.
+    // pieces are taken in order, as long as each brings the sound nearer to the cue's length
+    // (a dropout may split off a last piece of a few milliseconds). A cue cut short by the
+    // next, lost, or heard twice leaves the pieces and the cues out of step.
     const std::vector<Sound> pieces = HeardSince(since, 3.0);
     SCOPED_TRACE(Describe(pieces));
     size_t next = 0;
     for (size_t i = 0; i < std::size(cues); ++i) {
         double heard = 0;
-        while (next < pieces.size() && heard < lengths[i] * 0.9)
+        while (next < pieces.size() &&
+               std::abs(heard + pieces[next].Ms() - lengths[i]) < std::abs(heard - lengths[i]))
             heard += pieces[next++].Ms();
         EXPECT_NEAR(heard, lengths[i], lengths[i] / 10) << cues[i].name;
     }
