@@ -42,15 +42,22 @@ start_window_manager
 
 cd "$work" || fail "no work folder"
 
-# Centred on the monitor by the outer box, within 1 px.
+# Centred on the monitor by the outer box, within 1 px. A window manager that is slow to tell
+# the frame before the window is mapped (a loaded machine) has the game move the window once
+# the frame is known, so the place is looked at for up to five seconds.
 expect_centred() {
-    outer_box "$2" || fail "$1 has no frame"
-    [ "$top" -eq 38 ] || fail "the title bar theme gave a frame top of $top px, not 38"
-    verdict=$(awk -v x="$outer_x" -v y="$outer_y" -v w="$outer_w" -v h="$outer_h" \
-        -v mx="$monitor_x" -v mw="$monitor_w" -v mh="$monitor_h" 'BEGIN {
-        dx = x - (mx + (mw - w) / 2); dy = y - (mh - h) / 2
-        printf "off by %+.1f,%+.1f", dx, dy
-        exit (dx < -1 || dx > 1 || dy < -1 || dy > 1) }') ||
+    centred=
+    for _ in $(seq 100); do
+        outer_box "$2" || fail "$1 has no frame"
+        [ "$top" -eq 38 ] || fail "the title bar theme gave a frame top of $top px, not 38"
+        verdict=$(awk -v x="$outer_x" -v y="$outer_y" -v w="$outer_w" -v h="$outer_h" \
+            -v mx="$monitor_x" -v mw="$monitor_w" -v mh="$monitor_h" 'BEGIN {
+            dx = x - (mx + (mw - w) / 2); dy = y - (mh - h) / 2
+            printf "off by %+.1f,%+.1f", dx, dy
+            exit (dx < -1 || dx > 1 || dy < -1 || dy > 1) }') && centred=yes && break
+        sleep 0.05
+    done
+    [ -n "$centred" ] ||
         fail "$1 (frame ${outer_w}x${outer_h} at $outer_x,$outer_y) is not centred: $verdict"
     echo "$1: frame ${outer_w}x${outer_h} at $outer_x,$outer_y, $verdict"
 }
