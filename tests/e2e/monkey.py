@@ -90,7 +90,10 @@ class Monkey:
     def start_display(self):
         read, write = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            # -noreset: a server that resets as its first client leaves may refuse the window
+            # manager that connects just then.
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         self.procs.append(xvfb)
@@ -112,18 +115,37 @@ class Monkey:
             path = os.path.join(self.work, sub)
             os.makedirs(path, mode=0o700, exist_ok=True)
             self.env[name] = path
-        wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-        self.procs.append(wm)
-        # The window manager is up once it announces itself; a busy machine takes seconds.
-        deadline = time.monotonic() + 15
-        while b"window id" not in subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                capture_output=True).stdout:
-            if time.monotonic() > deadline:
-                raise Failure("openbox did not start")
-            time.sleep(0.05)
+        self.start_window_manager()
         self.bind_name_keys()
+
+    def start_window_manager(self):
+        """Under load openbox now and then ends at its start, failing to open a display that
+        Xvfb has just announced (tools/x_session.sh sees the same): it is started again then,
+        up to three times, once the display answers."""
+        log = os.path.join(self.work, "wm.log")
+        for _ in range(3):
+            with open(log, "wb") as out:
+                wm = subprocess.Popen(["openbox"], env=self.env, stdout=out,
+                                      stderr=subprocess.STDOUT)
+            self.procs.append(wm)
+            # The window manager is up once it announces itself; a busy machine takes seconds.
+            deadline = time.monotonic() + 15
+            while wm.poll() is None and time.monotonic() < deadline:
+                if b"window id" in subprocess.run(
+                        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                        capture_output=True).stdout:
+                    return
+                time.sleep(0.05)
+            if wm.poll() is None:
+                break
+            print("openbox ended at its start:", open(log, errors="replace").read()[-300:],
+                  file=sys.stderr)
+            deadline = time.monotonic() + 10
+            while subprocess.run(["xprop", "-root"], env=self.env, capture_output=True,
+                                 check=False).returncode != 0 and time.monotonic() < deadline:
+                time.sleep(0.1)
+        with open(log, errors="replace") as out:
+            raise Failure("openbox did not start: " + out.read()[-300:])
 
     def bind_name_keys(self):
         """xdotool types a character that no key gives by remapping a key for each press, and
