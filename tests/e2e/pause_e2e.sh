@@ -91,12 +91,17 @@ come_back() {
     expect_still "$2, back in the game window"
 }
 
-# The game window $1 is minimised for three seconds and shown again; while it is away its
-# fields cannot be seen, so what they show before and after is compared: the item fell a few
-# rows at most (those of the moment before the stop, up to two seconds on a busy machine),
-# not the thirteen or more of the three seconds and that moment, and the game then stays
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# The game window $1 is minimised for five seconds and shown again; while it is away its
+# fields cannot be seen, so what they show before and after is compared. The item may fall
+# in the time from the read until the window is seen unmapped, which a busy machine makes
+# seconds, and for two seconds more until the game has heard of it (the window system waits
+# a moment for the focus to arrive elsewhere), a row each 0.3 s, and one more row; a game
+# that goes on falls sixteen rows more in the five seconds, and lands. The game then stays
 # stopped.
 minimise() {
+    read_at=$(now_ms)
     read_fields $places
     before1=$field1
     before2=$field2
@@ -106,7 +111,8 @@ minimise() {
         sleep 0.05
     done
     xwininfo -id "$1" | grep -q IsUnMapped || fail "the game window was not minimised"
-    sleep 3
+    rows=$((($(now_ms) - read_at + 2000) / 300 + 1))
+    sleep 5
     xdotool windowactivate "$1"
     wait_focus "the game window, shown again" "$1"
     # The window manager brings the window back to its place in a short animation, and the
@@ -126,8 +132,8 @@ minimise() {
         [ -z "$before" ] && continue
         [ "$(shape_of "$after")" = "$(shape_of "$before")" ] &&
             [ $(($(bottom_of "$after") - $(bottom_of "$before"))) -ge 0 ] &&
-            [ $(($(bottom_of "$after") - $(bottom_of "$before"))) -le 7 ] ||
-            fail "minimised: player $n's game went on: $before -> $after"
+            [ $(($(bottom_of "$after") - $(bottom_of "$before"))) -le "$rows" ] ||
+            fail "minimised: player $n's game went on (more than $rows rows): $before -> $after"
     done
     expect_still "minimised, shown again"
 }
