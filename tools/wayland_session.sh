@@ -47,7 +47,25 @@ player_copy() {
 
 # sway on a virtual 1024 x 768 output with XWayland started at once, as a player's session
 # with sway's default settings otherwise. Sets wayland, x_display and swaysock.
+# XWayland takes the first free display of :0 to :32, and a machine that runs many X servers
+# at once (test suites side by side) may have none free for a while: sway is then started
+# again, every two seconds, for up to a minute and a half.
 start_sway() {
+    for _ in $(seq 45); do
+        start_sway_once && return 0
+        grep -q 'No display available' "$work/sway.log" ||
+            { cat "$work/sway.log" >&2; fail "XWayland did not start"; }
+        kill "$sway_pid" 2>/dev/null
+        wait "$sway_pid" 2>/dev/null
+        rm -f "$runtime"/sway-ipc.* "$runtime"/wayland-*
+        sleep 2
+    done
+    cat "$work/sway.log" >&2
+    fail "XWayland found no free X display"
+}
+
+# Starts sway with XWayland; fails when XWayland does not come up.
+start_sway_once() {
     # XWayland's socket folder, as an X server makes it, should no X server have made it yet;
     # an Xvfb of a test beside this one may make it at the same moment.
     if [ ! -d /tmp/.X11-unix ] && [ "$(id -u)" -eq 0 ]; then
@@ -73,7 +91,8 @@ CONF
     "$@" env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$runtime" \
         WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=1 WLR_LIBINPUT_NO_DEVICES=1 \
         WLR_RENDERER=pixman sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
-    pids="$! ${pids:-}"
+    sway_pid=$!
+    pids="$sway_pid ${pids:-}"
     # A loaded machine can take several seconds to bring up sway and XWayland.
     for _ in $(seq 400); do
         swaysock=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -n 1)
@@ -90,9 +109,9 @@ CONF
         sleep 0.05
         x_display=$(cat "$work/ask/display" 2>/dev/null)
         [ -n "$x_display" ] && as_player xprop -root >/dev/null 2>&1 && return 0
+        grep -q 'Failed to start Xwayland' "$work/sway.log" && return 1
     done
-    cat "$work/sway.log" >&2
-    fail "XWayland did not start"
+    return 1
 }
 
 # The windows sway manages, one a line: title, shell (xwayland or xdg_shell), the window's
