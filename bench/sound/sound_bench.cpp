@@ -6,6 +6,9 @@
 // 2. Cue start latency and the accuracy of a synchronous cue's wait, from a recording of
 //    the sink's monitor: median and worst of 30 cues. Targets: first sample within 25 ms
 //    of the call; the wait ends 0 to 15 ms after the last sample.
+// 3. The median latency of a cue, call to first sample heard, with the device open and
+//    closed, beside a bare SDL 2 program queueing a tone on a device kept open and on one
+//    opened for each tone, as ratios.
 #include "sound/Sound.h"
 #include "support/PulseRig.h"
 
@@ -15,9 +18,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace pulse_rig;
@@ -106,6 +114,10 @@ void MeasureStalls() {
                 closed ? "" : "\n  [the device did not close between cycles]");
 }
 
+// The medians of the cue latency with the device open and closed, for the comparison.
+double g_openMedian = -1;
+double g_closedMedian = -1;
+
 struct Figures {
     double median = 0, worst = 0, best = 0;
 };
@@ -144,6 +156,7 @@ bool MeasureLatency(Server& server) {
         end.push_back(MsBetween(recorder.TimeOf(sounds[i].end), calls[i].second));
     }
     const Figures s = Of(start), e = Of(end);
+    g_openMedian = s.median;
     std::printf("Synchronous cue on the null sink (30 cues, device open):\n"
                 "  first sample after the call: median %.1f ms, worst %.1f ms (target 25 ms)\n"
                 "  wait end after the last sample: median %.1f ms, earliest %.1f ms, latest "
@@ -177,9 +190,60 @@ void MeasureReopen(Server& server) {
     for (size_t i = 0; i < calls.size(); ++i)
         start.push_back(MsBetween(calls[i], recorder.TimeOf(sounds[i].begin)));
     const Figures s = Of(start);
+    g_closedMedian = s.median;
     std::printf("A cue that opens the device again (10 cues): first sample after the call: "
                 "median %.1f ms, worst %.1f ms (the game prepares the device at its start)\n",
                 s.median, s.worst);
+}
+
+// The same two cases for a bare SDL 2 program: a 150 ms tone queued on a device kept open,
+// and on a device opened for each tone and closed after it. Returns the medians (open,
+// closed), or negative figures when the recording did not match the calls.
+std::pair<double, double> MeasureBareSdl(Server& server) {
+    Recorder recorder(server);
+    if (!recorder.Start() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return {-1, -1};
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 512;
+    std::vector<Sint16> tone(size_t(44100) * 150 / 1000 * 2);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = (i / 2 / 50) % 2 == 0 ? 8000 : -8000;
+    const auto queue = [&](SDL_AudioDeviceID device) {
+        SDL_QueueAudio(device, tone.data(), Uint32(tone.size() * sizeof tone[0]));
+    };
+    std::vector<Clock::time_point> open, closed;
+    const SDL_AudioDeviceID kept = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    SDL_PauseAudioDevice(kept, 0);
+    std::this_thread::sleep_for(milliseconds(300));
+    for (int i = 0; i < 10; ++i) {
+        open.push_back(Clock::now());
+        queue(kept);
+        std::this_thread::sleep_for(milliseconds(300 + 7 * i));
+    }
+    SDL_CloseAudioDevice(kept);
+    for (int i = 0; i < 10; ++i) {
+        closed.push_back(Clock::now());
+        const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        SDL_PauseAudioDevice(device, 0);
+        queue(device);
+        std::this_thread::sleep_for(milliseconds(400));
+        SDL_CloseAudioDevice(device);
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::this_thread::sleep_for(milliseconds(150));
+    const std::vector<Sound> sounds = FindSounds(recorder.Samples());
+    if (sounds.size() != open.size() + closed.size())
+        return {-1, -1};
+    std::vector<double> openMs, closedMs;
+    for (size_t i = 0; i < open.size(); ++i)
+        openMs.push_back(MsBetween(open[i], recorder.TimeOf(sounds[i].begin)));
+    for (size_t i = 0; i < closed.size(); ++i)
+        closedMs.push_back(MsBetween(closed[i], recorder.TimeOf(sounds[open.size() + i].begin)));
+    return {Of(openMs).median, Of(closedMs).median};
 }
 
 bool Write(const QString& name, const std::vector<char>& bytes) {
@@ -211,5 +275,22 @@ int main(int argc, char* argv[]) {
     MeasureStalls();
     const bool onTime = MeasureLatency(server);
     MeasureReopen(server);
+    const auto [bareOpen, bareClosed] = MeasureBareSdl(server);
+    if (bareOpen < 0) {
+        std::printf("bare SDL 2: the recording did not match its tones\n");
+    } else {
+        // The recording's clock is known to a few milliseconds, so a latency that small
+        // gives no ratio; the difference is shown too.
+        const auto ratio = [](double game, double bare) {
+            return bare >= 2.0 ? std::to_string(game / bare).substr(0, 4) : std::string("-");
+        };
+        std::printf("Cue latency, call to first sample heard (medians), against a bare SDL 2 "
+                    "program queueing a tone:\n"
+                    "  device open: game %.1f ms, bare SDL %.1f ms, ratio %s, %+.1f ms\n"
+                    "  device closed: game %.1f ms, bare SDL %.1f ms, ratio %s, %+.1f ms\n",
+                    g_openMedian, bareOpen, ratio(g_openMedian, bareOpen).c_str(),
+                    g_openMedian - bareOpen, g_closedMedian, bareClosed,
+                    ratio(g_closedMedian, bareClosed).c_str(), g_closedMedian - bareClosed);
+    }
     return onTime ? 0 : 1;
 }
