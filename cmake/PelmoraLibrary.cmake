@@ -12,7 +12,7 @@
 # siblings) and never one above it. The top CMakeLists.txt adds the folders in this order.
 set(PELMORA_LAYERS
     "core"
-    "platform engine settings files sound"
+    "platform engine settings files sound input"
     "windowing"
     "scores single duo"
     "ui/info ui/options ui/ranking"

@@ -104,6 +104,18 @@ Keys, two players:
   V, N, Q, B                Player 1: left, right, turn, fast drop.
   Left, Right, Enter, Down  Player 2: left, right, turn, fast drop.
 
+Gamepads (in two players the first pad is player 1, the second player 2):
+  D-pad Left, Right (or the left stick)
+                            One player: Left, Right. Two players: V, N for
+                            player 1; Left, Right for player 2.
+  A (south), B (east)       One player: Space (turn). Two players: Q for player 1;
+                            Enter for player 2.
+  D-pad Down (or the stick pushed down)
+                            Held: the fast drop (Down; B for player 1 of two),
+                            until it is released.
+  Start                     F5 (new game).
+  Back or Select            F8 (pause).
+
 Menu keys:
   F5                        Start a new game.
   F7                        Options.

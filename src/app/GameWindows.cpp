@@ -1,16 +1,19 @@
 #include "app/GameWindows.h"
 
 #include "engine/ItemTable.h"
+#include "input/GamePads.h"
 #include "platform/ClockRandom.h"
 #include "settings/ModBlock.h"
 #include "sound/Sound.h"
 #include "ui/duo/Block2.h"
 #include "ui/single/Block1.h"
+#include "windowing/ActiveWindowKeys.h"
 #include "windowing/Appearance.h"
 #include "windowing/Dialogs.h"
 #include "windowing/WindowPlacement.h"
 
 #include <QApplication>
+#include <QStyleHints>
 #include <QTimer>
 
 GameWindows::GameWindows(SoundPlayer& sound, RandomSource& random)
@@ -49,6 +52,15 @@ void GameWindows::SwitchWindows(int playerCount) {
     }
 }
 
+KeyRepeat DesktopKeyRepeat() {
+    // Qt 6.4 reports the rate of the keyboard's repeat but not its delay: the delay is the
+    // common desktops' default.
+    KeyRepeat repeat;
+    if (const int rate = QGuiApplication::styleHints()->keyboardAutoRepeatRate(); rate > 0)
+        repeat.Interval = std::chrono::milliseconds(std::max(1, 1000 / rate));
+    return repeat;
+}
+
 int RunPelmora(QApplication& app, const QString& notice) {
     InstallFontSubstitutions();
     app.setWindowIcon(ProgramIcon());
@@ -60,5 +72,9 @@ int RunPelmora(QApplication& app, const QString& notice) {
     block1.show();
     if (!notice.isEmpty())
         QTimer::singleShot(0, &block1, [&block1, notice] { MessageBox(&block1, notice); });
+    // The pads reach the game's windows as keys; they are looked for once the game is open.
+    ActiveWindowKeys padKeys;
+    GamePads pads(padKeys, DesktopKeyRepeat());
+    QTimer::singleShot(0, &pads, [&pads] { pads.Start(); });
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "input/PadKeys.h"
+
 #include <QString>
 
 #include <memory>
@@ -32,6 +34,9 @@ private:
     std::unique_ptr<Block1> m_block1;
     std::unique_ptr<Block2> m_block2;
 };
+
+// How a held key repeats on this desktop, as Qt reports it.
+KeyRepeat DesktopKeyRepeat();
 
 // The whole program: the random source, the sound player and both windows, then Block1
 // shown and the event loop until either game window ends it. A notice for the player (the

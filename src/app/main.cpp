@@ -31,6 +31,12 @@ int main(int argc, char* argv[]) {
     if (answer.ExitStatus)
         return *answer.ExitStatus;
 
+    // Without a session bus, SDL's D-Bus support (loaded with SDL for the sound and the pads)
+    // would start one with dbus-launch, forking the game from one of its threads in the
+    // middle of play; the game has no use for a bus of its own making.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+
     // Qt reads the window system it is to use as the application object is made.
     if (const QByteArray platform =
             PreferredPlatform(answer.PlatformChosen, QProcessEnvironment::systemEnvironment());

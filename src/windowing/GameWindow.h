@@ -31,6 +31,9 @@ public:
     // they now stand. Set by whoever owns both game windows.
     void SetSettingsStored(std::function<void()> settingsStored);
 
+    // The players of the game in the window, 1 or 2.
+    virtual int PlayerCount() const = 0;
+
     void setVisible(bool visible) override;
 
 protected:

@@ -191,7 +191,7 @@ TEST(AppCommandLineKeys, HelpListsTheKeysOfTheManualPage) {
         EXPECT_TRUE(help.contains(entry.simplified())) << entry.toStdString();
         ++entries;
     }
-    EXPECT_EQ(entries, 10) << "the manual page's KEYS section changed";
+    EXPECT_EQ(entries, 15) << "the manual page's KEYS section changed";
     EXPECT_TRUE(help.contains(QStringLiteral("when another program takes the focus")));
 }
 

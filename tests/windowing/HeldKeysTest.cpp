@@ -23,6 +23,7 @@ class NotingGameWindow : public GameWindow {
 public:
     NotingGameWindow() : GameWindow(nullptr) { setFocusPolicy(Qt::StrongFocus); }
     std::vector<int> downs, ups, codes;
+    int PlayerCount() const override { return 1; }
 
 protected:
     bool event(QEvent* event) override {

@@ -28,6 +28,8 @@ public:
     explicit Block2(RandomSource& random, QWidget* parent = nullptr);
     ~Block2() override;
 
+    int PlayerCount() const override { return 2; }
+
     DuoGame& Game() { return *m_game; }
     // The players' fall timers, which the window runs and the game sets.
     GameTimer Timer1{DesignedInterval};

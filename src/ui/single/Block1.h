@@ -25,6 +25,8 @@ public:
     Block1(SoundPlayer& sound, RandomSource& random, QWidget* parent = nullptr);
     ~Block1() override;
 
+    int PlayerCount() const override { return 1; }
+
     SingleGame& Game() { return *m_game; }
     // The game's fall timer, which the window runs and the game sets.
     GameTimer Timer1{DesignedInterval};
