@@ -13,15 +13,15 @@ BUILD_PACKAGES="
 build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools libgl-dev
 libsdl2-dev
-libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev
+libxcb1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
 librsvg2-bin gzip
 fonts-noto-cjk
 "
 
 # The suite's rigs: the test frameworks, the compiler cache, clang with its sanitizers and
 # tools, a sound server, X servers, window managers, input methods, the accessibility bus with
-# pyatspi, a Wayland compositor, the Debian packaging tools, and stress-ng for the runs under
-# load.
+# pyatspi, a Wayland compositor, the kernel's virtual gamepads from Python, the Debian
+# packaging tools, and stress-ng for the runs under load.
 TEST_PACKAGES="
 ccache
 libgtest-dev libgmock-dev libbenchmark-dev
@@ -30,7 +30,7 @@ pulseaudio pulseaudio-utils
 xvfb xauth imagemagick x11-utils x11-xserver-utils xdotool strace acl
 libxtst-dev libxrandr-dev x11-xkb-utils
 fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 ibus ibus-libpinyin dbus-daemon dbus-bin
-at-spi2-core python3-pyatspi
+at-spi2-core python3-pyatspi python3-evdev
 python3
 openbox desktop-file-utils appstream lintian dpkg-dev file
 sway xwayland wtype grim qt6-wayland util-linux qt6-gtk-platformtheme

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -26,9 +27,10 @@ LockWait LockWaitBox(QWidget* parent, LockWaitFor what) {
         bool done = false;
         FileError result = FileError::None;
         // The lock, the writes and the syncs run on a worker, so that however long the lock
-        // or the disk takes, the windows go on drawing and answering the window system.
-        std::thread worker([&] {
-            const RunningTransaction running;
+        // or the disk takes, the windows go on drawing and answering the window system. It
+        // is counted from before it starts, so that an exit at any moment waits for it.
+        auto running = std::make_unique<RunningTransaction>();
+        std::thread worker([&, running = std::move(running)] {
             result = transaction.Run(); // read after the join
             QMetaObject::invokeMethod(
                 &loop,
