@@ -105,9 +105,11 @@ TEST_F(SoundSdlPlayer, TheDeviceClosesWhenIdle) {
     SdlSoundPlayer player;
     player.SetCloseDelay(100);
     const int threadsBefore = ThreadCount();
-    // The device opens on a worker, so the call itself does not wait for it: it takes no
-    // longer than a frame of the game would show.
-    EXPECT_LT(Timed(player, "cue.wav", SoundMode::Async), 50);
+    // The device opens on a worker, so the call itself does not wait for it, nor for its
+    // sound: it returns well before the cue's 300 ms, with room for a loaded machine to start
+    // the worker under the sanitizers (56 ms seen). That it waits for nothing at all, not
+    // even a device that hangs opening, the fake sound system's tests show exactly.
+    EXPECT_LT(Timed(player, "cue.wav", SoundMode::Async), 200);
     EXPECT_TRUE(RunEventsUntil([&] { return player.IsDeviceOpen(); }, 500));
     EXPECT_GT(ThreadCount(), threadsBefore) << "the device plays on a thread of its own";
     RunEventsFor(200);
