@@ -241,9 +241,22 @@ TEST_F(PulseSound, AKilledServerLeavesTheGameSilentAndSoundComesBackWithIt) {
 }
 
 TEST_F(PulseSound, AHungServerNeverHoldsTheGame) {
+    // The server hangs while the device plays: a device that has not yet started may wait
+    // for its server up to the hold limit, and a loaded machine may start it later than a
+    // fixed wait. So the server is stopped once the device has taken more of the cue a
+    // moment after it first took some.
+    Write("long.wav", SquareWav(1500));
     SdlSoundPlayer player;
-    player.Play("tone.wav", SoundMode::Async);
-    std::this_thread::sleep_for(milliseconds(100));
+    player.Play("long.wav", SoundMode::Async);
+    const auto called = Clock::now();
+    const auto waited = [&] { return Clock::now() - called < std::chrono::seconds(5); };
+    while (player.CueSoundTaken().count() == 0 && waited())
+        std::this_thread::sleep_for(milliseconds(10));
+    std::this_thread::sleep_for(milliseconds(50));
+    const auto taken = player.CueSoundTaken();
+    while (player.CueSoundTaken() == taken && waited())
+        std::this_thread::sleep_for(milliseconds(10));
+    ASSERT_GT(player.CueSoundTaken(), taken) << "the device never played\n" << m_server.Log();
     m_server.Freeze();
     std::vector<double> held;
     for (const Timing& t : PlayCues(player, 2000))
@@ -259,6 +272,7 @@ TEST_F(PulseSound, AHungServerNeverHoldsTheGame) {
     std::string holds = "held (ms):";
     for (const double ms : held)
         holds += " " + std::to_string(int(ms));
+    ASSERT_GE(held.size(), 2u) << holds;
     EXPECT_LT(held.back(), 1000.0) << holds;
     EXPECT_LT(held[held.size() - 2], 150.0) << holds;
 
