@@ -13,7 +13,7 @@ BUILD_PACKAGES="
 build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools libgl-dev
 libsdl2-dev
-libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev
+libxcb1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
 librsvg2-bin gzip
 fonts-noto-cjk
 "

@@ -10,10 +10,10 @@
 #include "windowing/ActiveWindowKeys.h"
 #include "windowing/Appearance.h"
 #include "windowing/Dialogs.h"
+#include "windowing/KeyRepeat.h"
 #include "windowing/WindowPlacement.h"
 
 #include <QApplication>
-#include <QStyleHints>
 #include <QTimer>
 
 GameWindows::GameWindows(SoundPlayer& sound, RandomSource& random)
@@ -53,12 +53,8 @@ void GameWindows::SwitchWindows(int playerCount) {
 }
 
 KeyRepeat DesktopKeyRepeat() {
-    // Qt 6.4 reports the rate of the keyboard's repeat but not its delay: the delay is the
-    // common desktops' default.
-    KeyRepeat repeat;
-    if (const int rate = QGuiApplication::styleHints()->keyboardAutoRepeatRate(); rate > 0)
-        repeat.Interval = std::chrono::milliseconds(std::max(1, 1000 / rate));
-    return repeat;
+    const DesktopKeyRepeatTimes times = DesktopKeyRepeatOfSession();
+    return {std::chrono::milliseconds(times.DelayMs), std::chrono::milliseconds(times.IntervalMs)};
 }
 
 int RunPelmora(QApplication& app, const QString& notice) {

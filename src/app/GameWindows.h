@@ -35,7 +35,7 @@ private:
     std::unique_ptr<Block2> m_block2;
 };
 
-// How a held key repeats on this desktop, as Qt reports it.
+// How a held key repeats on this desktop, for the pads' held directions.
 KeyRepeat DesktopKeyRepeat();
 
 // The whole program: the random source, the sound player and both windows, then Block1
