@@ -234,7 +234,12 @@ TEST_F(PulseSound, AKilledServerLeavesTheGameSilentAndSoundComesBackWithIt) {
 TEST_F(PulseSound, AHungServerNeverHoldsTheGame) {
     SdlSoundPlayer player;
     player.Play("tone.wav", SoundMode::Async);
-    std::this_thread::sleep_for(milliseconds(100));
+    // The server is stopped once the device has played a while: a device that has only taken
+    // its first buffer is waited for as a slow one, not given up, and on a loaded machine a
+    // fixed tenth of a second may end before the server has pulled more than that.
+    for (int i = 0; i < 500 && player.CueSoundTaken() < milliseconds(100); ++i)
+        std::this_thread::sleep_for(milliseconds(10));
+    ASSERT_GE(player.CueSoundTaken(), milliseconds(100)) << m_server.Log();
     m_server.Freeze();
     std::vector<double> held;
     for (const Timing& t : PlayCues(player, 2000))
@@ -250,6 +255,7 @@ TEST_F(PulseSound, AHungServerNeverHoldsTheGame) {
     std::string holds = "held (ms):";
     for (const double ms : held)
         holds += " " + std::to_string(int(ms));
+    ASSERT_GE(held.size(), 2u) << holds;
     EXPECT_LT(held.back(), 1000.0) << holds;
     EXPECT_LT(held[held.size() - 2], 150.0) << holds;
 
