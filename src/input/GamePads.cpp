@@ -36,7 +36,8 @@ constexpr milliseconds UnwatchablePeriod{4};
 // announce the pad to SDL a moment after the file appears.
 constexpr milliseconds HotplugSpell{3000};
 constexpr milliseconds HotplugPeriod{100};
-// Where the devices cannot be watched, SDL is asked once in this time whether a pad came.
+// Where no device can be watched (no inotify), SDL is asked once in this time whether a pad
+// came.
 constexpr milliseconds BlindPeriod{1000};
 
 } // namespace
@@ -146,9 +147,15 @@ void GamePads::WatchPads(const PadSdl& sdl) {
         return;
     Forward forward(*this);
     const int devices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    const bool devicesWatched =
-        devices >= 0 && inotify_add_watch(devices, "/dev/input",
-                                          IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO) >= 0;
+    const auto watchInput = [devices] {
+        return inotify_add_watch(devices, "/dev/input",
+                                 IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO);
+    };
+    int inputWatch = devices >= 0 ? watchInput() : -1;
+    // A system with no input device yet has no /dev/input: /dev is watched for it to come.
+    int devWatch =
+        devices >= 0 && inputWatch < 0 ? inotify_add_watch(devices, "/dev", IN_CREATE) : -1;
+    const bool devicesWatched = inputWatch >= 0 || devWatch >= 0;
     // Each pad's device file, opened by us too: the kernel gives every reader its own copy of
     // the pad's events, so ours only tell when SDL has something to read.
     std::map<std::string, int> watched;
@@ -194,8 +201,16 @@ void GamePads::WatchPads(const PadSdl& sdl) {
         for (std::size_t i = 1; i < fds.size(); ++i) {
             if (fds[i].revents == 0)
                 continue;
-            if (devicesWatched && fds[i].fd == devices)
+            if (devicesWatched && fds[i].fd == devices) {
                 spellEnd = Steady::now() + HotplugSpell;
+                if (inputWatch < 0) {
+                    inputWatch = watchInput();
+                    if (inputWatch >= 0) {
+                        inotify_rm_watch(devices, devWatch);
+                        devWatch = -1;
+                    }
+                }
+            }
             if ((fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
                 // A pad unplugged mid-read: ours is let go now, SDL's at its next look.
                 for (auto& [path, fd] : watched)

@@ -241,22 +241,14 @@ TEST_F(PulseSound, AKilledServerLeavesTheGameSilentAndSoundComesBackWithIt) {
 }
 
 TEST_F(PulseSound, AHungServerNeverHoldsTheGame) {
-    // The server hangs while the device plays: a device that has not yet started may wait
-    // for its server up to the hold limit, and a loaded machine may start it later than a
-    // fixed wait. So the server is stopped once the device has taken more of the cue a
-    // moment after it first took some.
-    Write("long.wav", SquareWav(1500));
     SdlSoundPlayer player;
-    player.Play("long.wav", SoundMode::Async);
-    const auto called = Clock::now();
-    const auto waited = [&] { return Clock::now() - called < std::chrono::seconds(5); };
-    while (player.CueSoundTaken().count() == 0 && waited())
+    player.Play("tone.wav", SoundMode::Async);
+    // The server is stopped once the device has played a while: a device that has only taken
+    // its first buffer is waited for as a slow one, not given up, and on a loaded machine a
+    // fixed tenth of a second may end before the server has pulled more than that.
+    for (int i = 0; i < 500 && player.CueSoundTaken() < milliseconds(100); ++i)
         std::this_thread::sleep_for(milliseconds(10));
-    std::this_thread::sleep_for(milliseconds(50));
-    const auto taken = player.CueSoundTaken();
-    while (player.CueSoundTaken() == taken && waited())
-        std::this_thread::sleep_for(milliseconds(10));
-    ASSERT_GT(player.CueSoundTaken(), taken) << "the device never played\n" << m_server.Log();
+    ASSERT_GE(player.CueSoundTaken(), milliseconds(100)) << m_server.Log();
     m_server.Freeze();
     std::vector<double> held;
     for (const Timing& t : PlayCues(player, 2000))
