@@ -11,7 +11,7 @@
 # libraries of lower layers only: never one of its own layer (the two game modes are
 # siblings) and never one above it. The top CMakeLists.txt adds the folders in this order.
 set(PELMORA_LAYERS
-    "core"
+    "core sdl"
     "platform engine settings files sound input"
     "windowing"
     "scores single duo"

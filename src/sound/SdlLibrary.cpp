@@ -1,5 +1,7 @@
 #include "sound/SdlLibrary.h"
 
+#include "sdl/SdlLoader.h"
+
 #include <QLibrary>
 
 namespace {
@@ -12,21 +14,11 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 const SdlApi* LoadSdl() {
     static const SdlApi* const api = []() -> const SdlApi* {
-        QLibrary library;
-        library.setFileNameAndVersion(QStringLiteral("SDL2-2.0"), 0);
-        if (!library.load()) {
-            library.setFileName(QStringLiteral("SDL2"));
-            if (!library.load())
-                return nullptr;
-        }
         static SdlApi a;
         bool all = true;
-#define PELMORA_SDL_RESOLVE(name)                                                                  \
-    a.name = reinterpret_cast<decltype(a.name)>(library.resolve("SDL_" #name));                    \
-    all = all && a.name != nullptr;
+#define PELMORA_SDL_RESOLVE(name) PELMORA_RESOLVE_SDL_INTO(a, all, name)
         PELMORA_SDL_FUNCTIONS(PELMORA_SDL_RESOLVE)
 #undef PELMORA_SDL_RESOLVE
-        // The library stays loaded for the rest of the run, as it would have if linked.
         return all ? &a : nullptr;
     }();
     return api;
