@@ -124,14 +124,29 @@ std::optional<QMargins> FrameExtentsBeforeMapping([[maybe_unused]] QWidget& wind
     QElapsedTimer waited;
     waited.start();
     do {
-        const auto reply = Property(connection, id, extents, XCB_ATOM_CARDINAL, 4);
-        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
-            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-            return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
-                            static_cast<int>(v[3]));
-        }
+        if (const std::optional<QMargins> frame = FrameExtents(window))
+            return frame;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (waited.elapsed() < 200);
+#endif
+    return std::nullopt;
+}
+
+std::optional<QMargins> FrameExtents([[maybe_unused]] QWidget& window) {
+#ifdef PELMORA_HAVE_XCB
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return std::nullopt;
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    if (id == 0 || extents == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto reply = Property(connection, id, extents, XCB_ATOM_CARDINAL, 4);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                        static_cast<int>(v[3]));
+    }
 #endif
     return std::nullopt;
 }

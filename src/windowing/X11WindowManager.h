@@ -17,6 +17,10 @@ void SetWindowState(QWidget& window, const char* state);
 // window once it is mapped, asked of it beforehand. Nothing when no window manager answers.
 std::optional<QMargins> FrameExtentsBeforeMapping(QWidget& window);
 
+// The frame the window manager says it has put around the window (_NET_FRAME_EXTENTS), in
+// the X server's pixels, as it stands now. Nothing off X11 or before it has said so.
+std::optional<QMargins> FrameExtents(QWidget& window);
+
 // Asks the window manager to give a top-level window no taskbar button. Call it before the
 // window is first shown; where the platform has no such request it does nothing.
 void KeepOffTaskbar(QWidget& window);
