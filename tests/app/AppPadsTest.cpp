@@ -84,16 +84,7 @@ protected:
         Hold(pad, button, false);
     }
     // Moves the repeat clock on, with the repeats it makes.
-    void Advance(milliseconds length) {
-        const milliseconds end = m_now + length;
-        while (const auto next = m_keys.NextRepeat()) {
-            if (*next > end)
-                break;
-            m_now = std::max(m_now, *next);
-            m_keys.Repeat();
-        }
-        m_now = end;
-    }
+    void Advance(milliseconds length) { AdvanceRepeats(m_keys, m_now, length); }
     // Runs `act` once a modal dialog is up and active, from the dialog's own loop.
     static void WhenActiveModal(std::function<void(QWidget&)> act) {
         auto* poll = new QTimer;

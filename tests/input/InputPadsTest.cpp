@@ -37,16 +37,7 @@ protected:
     }
     void Pump() { m_sdl->Pump(m_keys); }
     // Moves the test's clock, sending the repeats that fall due, as the game's timer would.
-    void Advance(milliseconds length) {
-        const milliseconds end = m_now + length;
-        while (const auto next = m_keys.NextRepeat()) {
-            if (*next > end)
-                break;
-            m_now = std::max(m_now, *next);
-            m_keys.Repeat();
-        }
-        m_now = end;
-    }
+    void Advance(milliseconds length) { AdvanceRepeats(m_keys, m_now, length); }
 
     static constexpr KeyRepeat Repeat{milliseconds(400), milliseconds(50)};
     RecordingWindow window;

@@ -1,5 +1,7 @@
 #include "support/VirtualPad.h"
 
+#include <algorithm>
+
 VirtualPad::VirtualPad(const char* name, Kind kind) {
     SDL_VirtualJoystickDesc desc;
     SDL_zero(desc);
@@ -44,4 +46,16 @@ void VirtualPad::Unplug() {
     for (int index = 0; index < SDL_NumJoysticks(); ++index)
         if (SDL_JoystickGetDeviceInstanceID(index) == id)
             SDL_JoystickDetachVirtual(index);
+}
+
+void AdvanceRepeats(PadKeys& keys, std::chrono::milliseconds& now,
+                    std::chrono::milliseconds length) {
+    const std::chrono::milliseconds end = now + length;
+    while (const auto next = keys.NextRepeat()) {
+        if (*next > end)
+            break;
+        now = std::max(now, *next);
+        keys.Repeat();
+    }
+    now = end;
 }

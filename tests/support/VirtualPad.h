@@ -4,7 +4,11 @@
 // a pad: its buttons and axes are SDL's game-controller buttons and axes. Needs SDL's game
 // controllers started, as the game starts them.
 
+#include "input/PadKeys.h"
+
 #include <SDL.h>
+
+#include <chrono>
 
 class VirtualPad {
 public:
@@ -25,3 +29,8 @@ public:
 private:
     SDL_Joystick* m_joystick = nullptr;
 };
+
+// Moves a test's clock `now` on by `length`, sending the repeats of `keys` that fall due on
+// the way, as the game's repeat timer would.
+void AdvanceRepeats(PadKeys& keys, std::chrono::milliseconds& now,
+                    std::chrono::milliseconds length);
