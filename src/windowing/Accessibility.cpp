@@ -252,17 +252,22 @@ public:
         return list && list->isEditable() ? child(1) : nullptr;
     }
 
-    // Opening the entries, or closing them when they are open.
-    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    // Opening the entries, or closing them when they are open; and taking the focus, as any
+    // control does.
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
     QString localizedActionDescription(const QString& action) const override {
-        return actionNames().contains(action) ? QComboBox::tr("Open the combo box selection popup")
-                                              : QString();
+        return Opens(action) ? QComboBox::tr("Open the combo box selection popup")
+                             : QAccessibleWidget::localizedActionDescription(action);
     }
     void doAction(const QString& action) override {
         QComboBox* list = List();
-        if (!list || !actionNames().contains(action))
+        if (!list)
             return;
-        if (list->view()->isVisible())
+        if (!Opens(action))
+            QAccessibleWidget::doAction(action);
+        else if (list->view()->isVisible())
             list->hidePopup();
         else
             list->showPopup();
@@ -289,6 +294,9 @@ public:
 
 private:
     QComboBox* List() const { return qobject_cast<QComboBox*>(object()); }
+    static bool Opens(const QString& action) {
+        return action == showMenuAction() || action == pressAction();
+    }
     // The lowest or the highest number among the entries.
     QVariant Bound(bool highest) const {
         const QComboBox* list = List();

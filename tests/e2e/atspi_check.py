@@ -164,6 +164,18 @@ def main():
     expect(lists, [("设置速度", "设置速度", 0.0, 1, "list", "ShowMenu"),
                    ("设置级别", "设置级别", 0.0, 1, "list", "ShowMenu"),
                    ("颜色", "颜色", 9.0, 1, "list", "ShowMenu")], "the options' lists")
+    # The keys still pick the entries, and the new entry is sent as the list's new value.
+    speed = next(n for n in walk(options) if n.name == "设置速度" and n.getRoleName() == "combo box")
+    speed.queryComponent().grabFocus()
+    wait_for("focused speed list", lambda: speed.getState().contains(pyatspi.STATE_FOCUSED))
+    del events[:]
+    keys("Down")
+    wait_for("the speed list's value-changed event", lambda: any(
+        kind.endswith("accessible-value") and source == "设置速度" for kind, source, _ in events))
+    if speed.queryValue().currentValue != 1.0:
+        fail("the speed list's value after Down is %r" % speed.queryValue().currentValue)
+    keys("Up")
+    wait_for("the speed list back at 0", lambda: speed.queryValue().currentValue == 0.0)
     keys("alt+F4")
     wait_for("options dialog to close", lambda: window("游戏设定") is None)
 
