@@ -1,10 +1,16 @@
 #include "windowing/Accessibility.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QWidget>
+
+#include <optional>
 
 #include <utility>
 
@@ -168,6 +174,174 @@ private:
     const LabelGrid* Grid() const { return GridOf(object()); }
 };
 
+// A number a label or a list shows, if it shows one.
+std::optional<int> NumberIn(const QString& text) {
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+// A drop-down list, named by its caption, with its current entry as its value. Qt names a list
+// by its entry on Linux, so that every list of a form would sound alike; the rest is what Qt
+// gives a list: its entries as a child to open and pick from, the action that opens them, and
+// the states of a list that folds out.
+class CaptionedListAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit CaptionedListAccessible(QComboBox* list)
+        : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        const QComboBox* list = List();
+        if (!list)
+            return {};
+        switch (t) {
+        case QAccessible::Value:
+            return list->isEditable() ? list->lineEdit()->text() : list->currentText();
+        case QAccessible::Accelerator:
+            return QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (const QComboBox* list = List()) {
+            state.expandable = true;
+            state.expanded = list->view()->isVisible();
+            state.editable = list->isEditable();
+        }
+        return state;
+    }
+
+    // The entries, and the line to type in when the list takes typed text.
+    int childCount() const override {
+        const QComboBox* list = List();
+        if (!list)
+            return 0;
+        return list->isEditable() ? 2 : 1;
+    }
+    QAccessibleInterface* child(int index) const override {
+        const QComboBox* list = List();
+        if (!list)
+            return nullptr;
+        if (index == 0)
+            return InterfaceOf(list->view());
+        if (index == 1 && list->isEditable())
+            return InterfaceOf(list->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const QComboBox* list = List();
+        if (!list || !child)
+            return -1;
+        if (child->object() == list->view())
+            return 0;
+        if (list->isEditable() && child->object() == list->lineEdit())
+            return 1;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override {
+        const QComboBox* list = List();
+        return list && list->isEditable() ? child(1) : nullptr;
+    }
+
+    // Opening the entries, or closing them when they are open; and taking the focus, as any
+    // control does.
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    QString localizedActionDescription(const QString& action) const override {
+        return Opens(action) ? QComboBox::tr("Open the combo box selection popup")
+                             : QAccessibleWidget::localizedActionDescription(action);
+    }
+    void doAction(const QString& action) override {
+        QComboBox* list = List();
+        if (!list)
+            return;
+        if (!Opens(action))
+            QAccessibleWidget::doAction(action);
+        else if (list->view()->isVisible())
+            list->hidePopup();
+        else
+            list->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    // The number of the current entry, for lists of numbers such as the game's.
+    QVariant currentValue() const override {
+        const QComboBox* list = List();
+        const std::optional<int> number =
+            list && list->currentIndex() >= 0 ? NumberIn(list->currentText()) : std::nullopt;
+        return number ? QVariant(*number) : QVariant();
+    }
+    void setCurrentValue(const QVariant& value) override {
+        if (QComboBox* list = List()) {
+            const int entry = list->findText(QString::number(value.toInt()));
+            if (entry >= 0)
+                list->setCurrentIndex(entry);
+        }
+    }
+    QVariant minimumValue() const override { return Bound(false); }
+    QVariant maximumValue() const override { return Bound(true); }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    QComboBox* List() const { return qobject_cast<QComboBox*>(object()); }
+    static bool Opens(const QString& action) {
+        return action == showMenuAction() || action == pressAction();
+    }
+    // The lowest or the highest number among the entries.
+    QVariant Bound(bool highest) const {
+        const QComboBox* list = List();
+        std::optional<int> bound;
+        for (int entry = 0; list && entry < list->count(); ++entry)
+            if (const std::optional<int> number = NumberIn(list->itemText(entry));
+                number && (!bound || (highest ? *number > *bound : *number < *bound)))
+                bound = number;
+        return bound ? QVariant(*bound) : QVariant();
+    }
+};
+
+// A counter: a label named with its caption ("得分 300"), whose number is its value.
+class CounterAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit CounterAccessible(QLabel* counter)
+        : QAccessibleWidget(counter, QAccessible::StaticText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        const QLabel* counter = Counter();
+        if (t == QAccessible::Value && counter)
+            return counter->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override {
+        const QLabel* counter = Counter();
+        const std::optional<int> number = counter ? NumberIn(counter->text()) : std::nullopt;
+        return number ? QVariant(*number) : QVariant();
+    }
+    // A counter is the game's to change.
+    void setCurrentValue(const QVariant&) override {}
+    QVariant minimumValue() const override { return {}; }
+    QVariant maximumValue() const override { return {}; }
+    QVariant minimumStepSize() const override { return {}; }
+
+private:
+    QLabel* Counter() const { return qobject_cast<QLabel*>(object()); }
+};
+
 QAccessibleInterface* RoleFactory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
@@ -183,6 +357,14 @@ QAccessibleInterface* RoleFactory(const QString&, QObject* object) {
         if (auto* label = qobject_cast<QLabel*>(widget))
             return new LabelCellAccessible(label, asked);
         return nullptr;
+    case QAccessible::ComboBox:
+        if (auto* list = qobject_cast<QComboBox*>(widget))
+            return new CaptionedListAccessible(list);
+        return nullptr;
+    case QAccessible::StaticText:
+        if (auto* counter = qobject_cast<QLabel*>(widget))
+            return new CounterAccessible(counter);
+        return nullptr;
     default:
         return new QAccessibleWidget(widget, asked);
     }
@@ -194,11 +376,12 @@ void SetRole(QWidget& widget, QAccessible::Role role) {
         return true;
     }();
     (void)installed;
+    if (widget.property(RoleProperty) == static_cast<int>(role))
+        return;
     widget.setProperty(RoleProperty, static_cast<int>(role));
     // A screen reader may have been told of the widget already, when its form set its
-    // caption; that interface is dropped, so that the next one has the role.
-    if (QAccessibleInterface* told = QAccessible::queryAccessibleInterface(&widget);
-        told && told->role() != role)
+    // caption; that interface, Qt's own, is dropped, so that the next one is ours.
+    if (QAccessibleInterface* told = QAccessible::queryAccessibleInterface(&widget))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(told));
 }
 
@@ -216,16 +399,45 @@ QString SpokenText(const QString& caption) {
 }
 
 void NameByCaption(QWidget& control, QLabel& caption) {
+    if (qobject_cast<QComboBox*>(&control))
+        SetRole(control, QAccessible::ComboBox);
     control.setAccessibleName(SpokenText(caption.text()));
-    // Qt on Linux names a list by its entry, and tells its caption by the relation of a label
-    // to its buddy, which is what a screen reader reads there. The captions carry no access
-    // key, so the buddy changes no key.
+    // The caption also labels the control, a relation a screen reader reads beside the name.
+    // The captions carry no access key, so the buddy changes no key.
     caption.setBuddy(&control);
 }
 
 void ShowCounter(QLabel& counter, const QLabel& caption, const QString& number) {
+    SetRole(counter, QAccessible::StaticText);
+    const bool changed = counter.text() != number;
     counter.setText(number);
     counter.setAccessibleName(SpokenText(caption.text()) + u' ' + number);
+    if (changed) {
+        QAccessibleValueChangeEvent event(&counter, number.toInt());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void Announce(QWidget& window, const QString& text) {
+    auto* notice =
+        window.findChild<QWidget*>(QStringLiteral("Announcement"), Qt::FindDirectChildrenOnly);
+    if (!notice && text.isEmpty())
+        return;
+    if (!notice) {
+        // An empty place, taking neither clicks nor the focus: the screen does not change.
+        notice = new QWidget(&window);
+        notice->setObjectName(QStringLiteral("Announcement"));
+        notice->setGeometry(0, 0, 0, 0);
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice->setFocusPolicy(Qt::NoFocus);
+        SetRole(*notice, QAccessible::Notification);
+    }
+    // A screen reader speaks a notification as it appears.
+    notice->hide();
+    if (text.isEmpty())
+        return;
+    notice->setAccessibleName(text);
+    notice->show();
 }
 
 void NameSurface(QWidget& surface, const QString& name) {

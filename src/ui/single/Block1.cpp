@@ -23,8 +23,8 @@ namespace {
 constexpr QRect GameAreaPlace{20, 20, 210, 410};
 constexpr QRect NextAreaPlace{240, 60, 111, 111};
 
-// What a screen reader says with the name prompt, which itself only congratulates: that the
-// game is over, and its result.
+// What a screen reader says as a game ends, and with the name prompt, which itself only
+// congratulates: that the game is over, and its result.
 QString GameOverNote(int lineCount, int score) {
     return QStringLiteral("游戏结束，得分 %1，行数 %2").arg(score).arg(lineCount);
 }
@@ -77,6 +77,7 @@ void Block1::ShowDrawing() {
 }
 
 void Block1::GameStarted(const Counters& counters, int startLine) {
+    Announce(*this, QString());
     for (QLabel* label : {m_ui->LabNext, m_ui->Labscore, m_ui->LabShowScore, m_ui->Labline,
                           m_ui->LabShowLine, m_ui->LabSpeed, m_ui->LabStartLine})
         label->show();
@@ -94,6 +95,8 @@ void Block1::CountersChanged(const Counters& counters) {
 }
 
 void Block1::SaveRecord(int lineCount, int score) {
+    // Said whether or not the result enters the table, and so whether or not a prompt opens.
+    Announce(*this, GameOverNote(lineCount, score));
     FileError error = FileError::None;
     {
         // A session that ends meanwhile ends once the result is stored.
