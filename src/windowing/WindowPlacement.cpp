@@ -18,14 +18,27 @@
 
 namespace {
 
+// The screen that holds a point: the smallest, as screens may overlap. A screen split into
+// monitors (`xrandr --setmonitor`) may still list its whole beside them, and first.
+const QScreen* ScreenAt(QPoint point) {
+    const QScreen* found = nullptr;
+    const auto area = [](const QScreen* screen) {
+        return qint64(screen->geometry().width()) * screen->geometry().height();
+    };
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().contains(point) && (!found || area(screen) < area(found)))
+            found = screen;
+    return found;
+}
+
 // The screen a new window opens on: the one of the game's active window, so that a dialog
 // opens over the game; before that the one that holds the pointer, where the player looks
 // when starting the game on a desk of several monitors.
 const QScreen* ScreenForNewWindow() {
     if (const QWidget* active = QApplication::activeWindow())
-        if (const QScreen* screen = active->screen())
+        if (const QScreen* screen = ScreenAt(active->geometry().center()))
             return screen;
-    if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+    if (const QScreen* screen = ScreenAt(QCursor::pos()))
         return screen;
     return QGuiApplication::primaryScreen();
 }
@@ -46,8 +59,7 @@ int NearestPosition(int origin, double target, double scale) {
 // left out. Sizes and
 // margins are in the window's own pixels, which on a scaled screen may be fractions of them;
 // the centre is found in the screen's pixels, where the window manager draws the frame.
-void MoveToCentre(QWidget& window, QSizeF outerSize, QMarginsF frame = {}) {
-    const QScreen* screen = ScreenForNewWindow();
+void MoveToCentre(QWidget& window, const QScreen* screen, QSizeF outerSize, QMarginsF frame = {}) {
     if (!screen)
         return;
     // A scaled screen keeps its top left corner in its own pixels and scales its size.
@@ -80,10 +92,16 @@ bool Near(const QMarginsF& a, const QMarginsF& b) {
 // frame is known. Without a window manager there is no frame and the first placement stands.
 class FramePlacer : public QObject {
 public:
-    explicit FramePlacer(QWidget& window) : QObject(&window), m_window(window) {
+    FramePlacer(QWidget& window, const QScreen* screen)
+        : QObject(&window), m_window(window), m_screen(screen) {
         setObjectName(QStringLiteral("FramePlacer"));
         window.installEventFilter(this);
     }
+
+    // The screen the window was first placed on. The moves once the frame is known keep to
+    // it: the window's own screen, as Qt sees it then, may still be the one Qt gave it while
+    // the window manager was framing it (KWin, on a desk of several monitors).
+    void SetScreen(const QScreen* screen) { m_screen = screen; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -97,7 +115,7 @@ protected:
             if (const std::optional<QMargins> frame = FrameExtentsBeforeMapping(m_window)) {
                 const double scale = m_window.devicePixelRatioF();
                 m_frame = QMarginsF(*frame) / scale;
-                MoveToCentre(m_window, QSizeF(m_window.size()).grownBy(m_frame), m_frame);
+                Centre(QSizeF(m_window.size()).grownBy(m_frame), m_frame);
             }
             WatchFrameExtents(m_window, *this, [this] { PlaceByFrame(); });
             // A window manager reparents the window into its frame within moments; one that
@@ -120,7 +138,7 @@ private:
         if (!frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 &&
             frame.bottom() >= 0) {
             if (!Near(frame, m_frame))
-                MoveToCentre(m_window, QSizeF(m_window.size()).grownBy(frame));
+                Centre(QSizeF(m_window.size()).grownBy(frame));
             Finish();
             return;
         }
@@ -131,10 +149,14 @@ private:
         if (const std::optional<QMargins> told = FrameExtents(m_window)) {
             const QMarginsF margins = QMarginsF(*told) / m_window.devicePixelRatioF();
             if (!Near(margins, m_frame)) {
-                MoveToCentre(m_window, QSizeF(m_window.size()).grownBy(margins), margins);
+                Centre(QSizeF(m_window.size()).grownBy(margins), margins);
                 Finish();
             }
         }
+    }
+
+    void Centre(QSizeF outerSize, QMarginsF frame = {}) {
+        MoveToCentre(m_window, m_screen ? m_screen.data() : ScreenForNewWindow(), outerSize, frame);
     }
 
     void Finish() {
@@ -144,6 +166,7 @@ private:
     }
 
     QWidget& m_window;
+    QPointer<const QScreen> m_screen;
     bool m_shown = false;
     QMarginsF m_frame; // the frame the window was centred with
     bool m_finished = false;
@@ -224,10 +247,15 @@ private:
 } // namespace
 
 void CentreOnScreen(QWidget& window, const QSize& outerSize) {
-    MoveToCentre(window, QSizeF(outerSize));
-    if (!window.isVisible() &&
-        !window.findChild<FramePlacer*>(QStringLiteral("FramePlacer"), Qt::FindDirectChildrenOnly))
-        new FramePlacer(window);
+    const QScreen* screen = ScreenForNewWindow();
+    MoveToCentre(window, screen, QSizeF(outerSize));
+    if (window.isVisible())
+        return;
+    if (auto* placer = window.findChild<FramePlacer*>(QStringLiteral("FramePlacer"),
+                                                      Qt::FindDirectChildrenOnly))
+        placer->SetScreen(screen);
+    else
+        new FramePlacer(window, screen);
 }
 
 void BringToFront(QWidget& window) {
