@@ -18,15 +18,30 @@
 
 namespace {
 
-// The screen that holds a point: the smallest, as screens may overlap. A screen split into
-// monitors (`xrandr --setmonitor`) may still list its whole beside them, and first.
-const QScreen* ScreenAt(QPoint point) {
-    const QScreen* found = nullptr;
-    const auto area = [](const QScreen* screen) {
-        return qint64(screen->geometry().width()) * screen->geometry().height();
+// A screen's area in the X server's pixels, where screens of every scale meet: a scaled screen
+// keeps its top left corner there and scales its size.
+QRect ServerArea(const QScreen& screen) {
+    const QRect area = screen.geometry();
+    return {area.topLeft(), (QSizeF(area.size()) * screen.devicePixelRatio()).toSize()};
+}
+
+// A point in a screen's own pixels, in the X server's.
+QPoint ServerPoint(QPointF point, const QScreen& screen) {
+    const QPointF origin = screen.geometry().topLeft();
+    return (origin + (point - origin) * screen.devicePixelRatio()).toPoint();
+}
+
+// The screen that holds a point of the X server's: the smallest, as screens may overlap. A
+// screen split into monitors (`xrandr --setmonitor`) may still list its whole beside them,
+// and first.
+QScreen* ScreenAt(QPoint point) {
+    QScreen* found = nullptr;
+    const auto size = [](const QScreen* screen) {
+        const QRect area = ServerArea(*screen);
+        return qint64(area.width()) * area.height();
     };
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen->geometry().contains(point) && (!found || area(screen) < area(found)))
+    for (QScreen* screen : QGuiApplication::screens())
+        if (ServerArea(*screen).contains(point) && (!found || size(screen) < size(found)))
             found = screen;
     return found;
 }
@@ -34,12 +49,17 @@ const QScreen* ScreenAt(QPoint point) {
 // The screen a new window opens on: the one of the game's active window, so that a dialog
 // opens over the game; before that the one that holds the pointer, where the player looks
 // when starting the game on a desk of several monitors.
-const QScreen* ScreenForNewWindow() {
+QScreen* ScreenForNewWindow() {
     if (const QWidget* active = QApplication::activeWindow())
-        if (const QScreen* screen = ScreenAt(active->geometry().center()))
+        if (const QScreen* own = active->screen())
+            if (QScreen* screen = ScreenAt(ServerPoint(QRectF(active->geometry()).center(), *own)))
+                return screen;
+    if (const std::optional<QPoint> pointer = PointerPosition()) {
+        if (QScreen* screen = ScreenAt(*pointer))
             return screen;
-    if (const QScreen* screen = ScreenAt(QCursor::pos()))
+    } else if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
         return screen;
+    }
     return QGuiApplication::primaryScreen();
 }
 
@@ -59,9 +79,13 @@ int NearestPosition(int origin, double target, double scale) {
 // left out. Sizes and
 // margins are in the window's own pixels, which on a scaled screen may be fractions of them;
 // the centre is found in the screen's pixels, where the window manager draws the frame.
-void MoveToCentre(QWidget& window, const QScreen* screen, QSizeF outerSize, QMarginsF frame = {}) {
+void MoveToCentre(QWidget& window, QScreen* screen, QSizeF outerSize, QMarginsF frame = {}) {
     if (!screen)
         return;
+    // Qt turns the position into the screen's pixels by the window's own screen, which for a
+    // point covered by screens that overlap may be another one.
+    if (window.screen() != screen)
+        window.setScreen(screen);
     // A scaled screen keeps its top left corner in its own pixels and scales its size.
     const QRect area = screen->geometry();
     const double scale = screen->devicePixelRatio();
@@ -92,7 +116,7 @@ bool Near(const QMarginsF& a, const QMarginsF& b) {
 // frame is known. Without a window manager there is no frame and the first placement stands.
 class FramePlacer : public QObject {
 public:
-    FramePlacer(QWidget& window, const QScreen* screen)
+    FramePlacer(QWidget& window, QScreen* screen)
         : QObject(&window), m_window(window), m_screen(screen) {
         setObjectName(QStringLiteral("FramePlacer"));
         window.installEventFilter(this);
@@ -101,7 +125,7 @@ public:
     // The screen the window was first placed on. The moves once the frame is known keep to
     // it: the window's own screen, as Qt sees it then, may still be the one Qt gave it while
     // the window manager was framing it (KWin, on a desk of several monitors).
-    void SetScreen(const QScreen* screen) { m_screen = screen; }
+    void SetScreen(QScreen* screen) { m_screen = screen; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -166,7 +190,7 @@ private:
     }
 
     QWidget& m_window;
-    QPointer<const QScreen> m_screen;
+    QPointer<QScreen> m_screen;
     bool m_shown = false;
     QMarginsF m_frame; // the frame the window was centred with
     bool m_finished = false;
@@ -247,7 +271,7 @@ private:
 } // namespace
 
 void CentreOnScreen(QWidget& window, const QSize& outerSize) {
-    const QScreen* screen = ScreenForNewWindow();
+    QScreen* screen = ScreenForNewWindow();
     MoveToCentre(window, screen, QSizeF(outerSize));
     if (window.isVisible())
         return;

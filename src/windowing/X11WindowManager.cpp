@@ -196,6 +196,18 @@ void WatchFrameExtents([[maybe_unused]] QWidget& window, [[maybe_unused]] QObjec
 #endif
 }
 
+std::optional<QPoint> PointerPosition() {
+#ifdef PELMORA_HAVE_XCB
+    if (xcb_connection_t* connection = Connection()) {
+        const ReplyPtr<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(
+            connection, xcb_query_pointer(connection, RootOf(connection)), nullptr));
+        if (reply)
+            return QPoint(reply->root_x, reply->root_y);
+    }
+#endif
+    return std::nullopt;
+}
+
 void KeepOffTaskbar(QWidget& window) {
     // Only X11 lets a normal window ask for this; the request is made on the unmapped
     // window, where the window manager reads it when the window is mapped.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
 
 #include <functional>
 #include <optional>
@@ -26,6 +27,9 @@ std::optional<QMargins> FrameExtents(QWidget& window);
 // Calls `told` each time the window manager sets the window's _NET_FRAME_EXTENTS, for as long
 // as `owner` lives: the moment a frame drawn after mapping is known. Off X11 it never calls.
 void WatchFrameExtents(QWidget& window, QObject& owner, std::function<void()> told);
+
+// Where the pointer is, in the X server's pixels. Nothing off X11.
+std::optional<QPoint> PointerPosition();
 
 // Asks the window manager to give a top-level window no taskbar button. Call it before the
 // window is first shown; where the platform has no such request it does nothing.

@@ -4,7 +4,8 @@
 # window are each centred by their outer box, frame included, within 1 px, on the monitor
 # that holds the pointer; and on a scaled screen the blocks' rings are even.
 # Usage: placement_e2e.sh pelmora e2e_monitors e2e_ring_check MONITORS SCALE...
-#   MONITORS is 1, or 2 for two side by side with the pointer on the second. Each SCALE, one
+#   MONITORS is 1, or 2 for two side by side with the pointer on the second (the screen's
+#   whole still listed beside them, as the primary one, as mutter leaves it). Each SCALE, one
 #   game after the other on the same display, is a QT_SCALE_FACTOR, or xft192 for a desktop
 #   that sets Xft.dpi: 192. Exits 77 (skipped) when a needed tool is missing.
 set -u
@@ -15,12 +16,15 @@ work=$(mktemp -d)
 pids=
 trap 'for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
 . "$(dirname "$0")/../../tools/x_session.sh"
-need_tools Xvfb openbox xdotool xprop xwininfo xrdb import
+need_tools Xvfb openbox xdotool xprop xwininfo xrdb xrandr import
 [ -x "$monitors_tool" ] || { echo "no monitor tool: skipped"; exit 77; }
 
 XVFB_SCREEN=2048x1536x24 start_xvfb
 if [ "$monitors" = 2 ]; then
     "$monitors_tool" 1024x1536+0+0 1024x1536+1024+0 || fail "the screen was not split"
+    # Qt lists the primary screen first, and it holds the pointer too.
+    xrandr --output "$(xrandr | awk '/ connected/ { print $1; exit }')" --primary ||
+        fail "the whole screen could not be made the primary one"
     monitor_x=1024 monitor_w=1024
     xdotool mousemove 1536 700
 else
