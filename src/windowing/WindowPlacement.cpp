@@ -99,12 +99,12 @@ protected:
                 m_frame = QMarginsF(*frame) / scale;
                 MoveToCentre(m_window, QSizeF(m_window.size()).grownBy(m_frame), m_frame);
             }
+            WatchFrameExtents(m_window, *this, [this] { PlaceByFrame(); });
             // A window manager reparents the window into its frame within moments; one that
             // has not done so by then is taken to draw no frame.
             QTimer::singleShot(std::chrono::seconds(3), this, &FramePlacer::Finish);
-        } else if (m_shown && m_window.testAttribute(Qt::WA_Mapped) &&
-                   (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                    event->type() == QEvent::Paint)) {
+        } else if (m_shown && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                               event->type() == QEvent::Paint)) {
             PlaceByFrame();
         }
         return false;
@@ -112,36 +112,29 @@ protected:
 
 private:
     void PlaceByFrame() {
-        const QMarginsF frame = FrameMargins(m_window);
-        if (m_finished || frame.isNull())
+        if (m_finished || !m_window.testAttribute(Qt::WA_Mapped))
             return;
-        // Qt may keep a frame that does not hold the client (KWin: a 1 x 1 box, for as long
-        // as the window lives), and then places the client where it is told. The frame is
-        // then the one the window manager has set on the window, and until it has, it is
-        // looked for again shortly (a window that draws nothing new has no event of its own
-        // for it), within the three seconds above.
-        if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0) {
-            if (const std::optional<QMargins> told = FrameExtents(m_window)) {
-                const QMarginsF margins = QMarginsF(*told) / m_window.devicePixelRatioF();
-                if (!Near(margins, m_frame))
-                    MoveToCentre(m_window, QSizeF(m_window.size()).grownBy(margins), margins);
-                Finish();
-                return;
-            }
-            if (!m_lookAgain) {
-                m_lookAgain = true;
-                QTimer::singleShot(std::chrono::milliseconds(50), this, [this] {
-                    m_lookAgain = false;
-                    PlaceByFrame();
-                });
-            }
-            return;
-        }
         // Once Qt knows the frame, a window's position is that of its frame: the outer box is
         // placed, and Qt puts the client inside it.
-        if (!Near(frame, m_frame))
-            MoveToCentre(m_window, QSizeF(m_window.size()).grownBy(frame));
-        Finish();
+        const QMarginsF frame = FrameMargins(m_window);
+        if (!frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 &&
+            frame.bottom() >= 0) {
+            if (!Near(frame, m_frame))
+                MoveToCentre(m_window, QSizeF(m_window.size()).grownBy(frame));
+            Finish();
+            return;
+        }
+        // Qt learns the frame when the window is configured, and KWin frames it without
+        // configuring it again: Qt keeps what it saw while the frame was being made (none, or
+        // a 1 x 1 box) and places the client where it is told. The frame is then the one the
+        // window manager sets on the window, when it sets it.
+        if (const std::optional<QMargins> told = FrameExtents(m_window)) {
+            const QMarginsF margins = QMarginsF(*told) / m_window.devicePixelRatioF();
+            if (!Near(margins, m_frame)) {
+                MoveToCentre(m_window, QSizeF(m_window.size()).grownBy(margins), margins);
+                Finish();
+            }
+        }
     }
 
     void Finish() {
@@ -153,7 +146,6 @@ private:
     QWidget& m_window;
     bool m_shown = false;
     QMarginsF m_frame; // the frame the window was centred with
-    bool m_lookAgain = false;
     bool m_finished = false;
 };
 

@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #ifdef PELMORA_HAVE_XCB
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <xcb/xcb.h>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #endif
 
 #ifdef PELMORA_HAVE_XCB
@@ -76,6 +79,35 @@ bool WindowManagerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_
             return true;
     return false;
 }
+
+// Sees the window manager set one window's property, among the events Qt reads from the X
+// server; Qt itself gives a window no event for it.
+class PropertyWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    PropertyWatch(QObject& owner, xcb_window_t window, xcb_atom_t property,
+                  std::function<void()> set)
+        : QObject(&owner), m_window(window), m_property(property), m_set(std::move(set)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
+        if (type != QByteArrayLiteral("xcb_generic_event_t"))
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+        if (change->window == m_window && change->atom == m_property &&
+            change->state == XCB_PROPERTY_NEW_VALUE)
+            m_set();
+        return false;
+    }
+
+private:
+    xcb_window_t m_window;
+    xcb_atom_t m_property;
+    std::function<void()> m_set;
+};
 
 } // namespace
 #endif
@@ -149,6 +181,19 @@ std::optional<QMargins> FrameExtents([[maybe_unused]] QWidget& window) {
     }
 #endif
     return std::nullopt;
+}
+
+void WatchFrameExtents([[maybe_unused]] QWidget& window, [[maybe_unused]] QObject& owner,
+                       [[maybe_unused]] std::function<void()> told) {
+#ifdef PELMORA_HAVE_XCB
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return;
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    if (id != 0 && extents != XCB_ATOM_NONE)
+        new PropertyWatch(owner, id, extents, std::move(told));
+#endif
 }
 
 void KeepOffTaskbar(QWidget& window) {

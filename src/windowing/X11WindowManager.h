@@ -2,8 +2,10 @@
 
 #include <QMargins>
 
+#include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 // The few requests a game window makes of an X11 window manager that Qt has no call for.
@@ -20,6 +22,10 @@ std::optional<QMargins> FrameExtentsBeforeMapping(QWidget& window);
 // The frame the window manager says it has put around the window (_NET_FRAME_EXTENTS), in
 // the X server's pixels, as it stands now. Nothing off X11 or before it has said so.
 std::optional<QMargins> FrameExtents(QWidget& window);
+
+// Calls `told` each time the window manager sets the window's _NET_FRAME_EXTENTS, for as long
+// as `owner` lives: the moment a frame drawn after mapping is known. Off X11 it never calls.
+void WatchFrameExtents(QWidget& window, QObject& owner, std::function<void()> told);
 
 // Asks the window manager to give a top-level window no taskbar button. Call it before the
 // window is first shown; where the platform has no such request it does nothing.
