@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 
 #include <utility>
@@ -181,11 +182,14 @@ std::optional<int> NumberIn(const QString& text) {
     return ok ? std::optional(number) : std::nullopt;
 }
 
-// A drop-down list, named by its caption, with its current entry as its value. Qt names a list
-// by its entry on Linux, so that every list of a form would sound alike; the rest is what Qt
-// gives a list: its entries as a child to open and pick from, the action that opens them, and
-// the states of a list that folds out.
-class CaptionedListAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// A drop-down list, named by its caption, with its current entry as its value and as its text.
+// Qt names a list by its entry on Linux, so that every list of a form would sound alike; Orca
+// reads a list's entry from its text where the bridge offers no selection, as Qt's before 6.5
+// does. The rest is what Qt gives a list: its entries as a child to open and pick from, the
+// action that opens them, and the states of a list that folds out.
+class CaptionedListAccessible : public QAccessibleWidget,
+                                public QAccessibleValueInterface,
+                                public QAccessibleTextInterface {
 public:
     explicit CaptionedListAccessible(QComboBox* list)
         : QAccessibleWidget(list, QAccessible::ComboBox) {}
@@ -193,6 +197,8 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::ValueInterface)
             return static_cast<QAccessibleValueInterface*>(this);
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -291,6 +297,33 @@ public:
     QVariant minimumValue() const override { return Bound(false); }
     QVariant maximumValue() const override { return Bound(true); }
     QVariant minimumStepSize() const override { return 1; }
+
+    // The entry as read-only text, without a caret or a selection of its own.
+    QString text(int start, int end) const override {
+        const QString entry = text(QAccessible::Value);
+        start = std::clamp(start, 0, static_cast<int>(entry.size()));
+        end = std::clamp(end < 0 ? static_cast<int>(entry.size()) : end, start,
+                         static_cast<int>(entry.size()));
+        return entry.mid(start, end - start);
+    }
+    int characterCount() const override {
+        return static_cast<int>(text(QAccessible::Value).size());
+    }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
 
 private:
     QComboBox* List() const { return qobject_cast<QComboBox*>(object()); }

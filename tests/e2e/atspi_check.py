@@ -156,14 +156,14 @@ def main():
         fail("the options window's role is " + options.getRoleName())
     expect(named(options), [("颜色", "image"), ("确定", "push button"), ("帮助", "push button")],
            "the options dialog")
-    # A list is named by its caption, and labelled by it; its entry is its value, and its
-    # entries are its child, which the reader opens with its action.
-    lists = {(caption_of(n), n.name, n.queryValue().currentValue, n.childCount,
-              n.getChildAtIndex(0).getRoleName(), n.queryAction().getName(0))
+    # A list is named by its caption, and labelled by it; its entry is its value and its text
+    # (which Orca reads), and its entries are its child, which the reader opens with its action.
+    lists = {(caption_of(n), n.name, n.queryValue().currentValue, n.queryText().getText(0, -1),
+              n.childCount, n.getChildAtIndex(0).getRoleName(), n.queryAction().getName(0))
              for n in walk(options) if n.getRoleName() == "combo box"}
-    expect(lists, [("设置速度", "设置速度", 0.0, 1, "list", "ShowMenu"),
-                   ("设置级别", "设置级别", 0.0, 1, "list", "ShowMenu"),
-                   ("颜色", "颜色", 9.0, 1, "list", "ShowMenu")], "the options' lists")
+    expect(lists, [("设置速度", "设置速度", 0.0, "0", 1, "list", "ShowMenu"),
+                   ("设置级别", "设置级别", 0.0, "0", 1, "list", "ShowMenu"),
+                   ("颜色", "颜色", 9.0, "9", 1, "list", "ShowMenu")], "the options' lists")
     # The keys still pick the entries, and the new entry is sent as the list's new value.
     speed = next(n for n in walk(options) if n.name == "设置速度" and n.getRoleName() == "combo box")
     speed.queryComponent().grabFocus()

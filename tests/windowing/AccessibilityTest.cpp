@@ -61,8 +61,8 @@ TEST(WindowingAccessibility, SurfacesAndFormsTakeTheirRoles) {
 }
 
 // A drop-down list is named by its caption, not by its entry as Qt names lists on Linux, and
-// keeps what Qt gives a list: its entry as its value, its entries as a child a screen reader
-// opens with the list's action, and its label.
+// keeps what Qt gives a list: its entry as its value and its text, its entries as a child a
+// screen reader opens with the list's action, and its label.
 TEST(WindowingAccessibility, ListIsNamedByItsCaptionWithItsEntryAsValue) {
     QWidget form;
     QLabel caption(QStringLiteral("设置速度:"), &form);
@@ -78,6 +78,10 @@ TEST(WindowingAccessibility, ListIsNamedByItsCaptionWithItsEntryAsValue) {
     EXPECT_EQ(read->role(), QAccessible::ComboBox);
     EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("设置速度"));
     EXPECT_EQ(read->text(QAccessible::Value), QStringLiteral("1"));
+    // Orca reads the entry from the list's text, where the bridge offers no selection.
+    QAccessibleTextInterface* text = read->textInterface();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("1"));
     const QList<QPair<QAccessibleInterface*, QAccessible::Relation>> labels =
         read->relations(QAccessible::Label);
     ASSERT_EQ(labels.size(), 1);
@@ -90,6 +94,8 @@ TEST(WindowingAccessibility, ListIsNamedByItsCaptionWithItsEntryAsValue) {
     EXPECT_EQ(value->maximumValue(), 12);
     list.setCurrentIndex(2);
     EXPECT_EQ(value->currentValue(), 12);
+    EXPECT_EQ(text->text(0, -1), QStringLiteral("12"));
+    EXPECT_EQ(text->text(1, 9), QStringLiteral("2"));
     value->setCurrentValue(0);
     EXPECT_EQ(list.currentIndex(), 0);
     value->setCurrentValue(5); // no such entry
