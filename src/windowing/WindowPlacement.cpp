@@ -25,12 +25,6 @@ QRect ServerArea(const QScreen& screen) {
     return {area.topLeft(), (QSizeF(area.size()) * screen.devicePixelRatio()).toSize()};
 }
 
-// A point in a screen's own pixels, in the X server's.
-QPoint ServerPoint(QPointF point, const QScreen& screen) {
-    const QPointF origin = screen.geometry().topLeft();
-    return (origin + (point - origin) * screen.devicePixelRatio()).toPoint();
-}
-
 // The screen that holds a point of the X server's: the smallest, as screens may overlap. A
 // screen split into monitors (`xrandr --setmonitor`) may still list its whole beside them,
 // and first.
@@ -50,10 +44,15 @@ QScreen* ScreenAt(QPoint point) {
 // opens over the game; before that the one that holds the pointer, where the player looks
 // when starting the game on a desk of several monitors.
 QScreen* ScreenForNewWindow() {
-    if (const QWidget* active = QApplication::activeWindow())
-        if (const QScreen* own = active->screen())
-            if (QScreen* screen = ScreenAt(ServerPoint(QRectF(active->geometry()).center(), *own)))
+    if (const QWidget* active = QApplication::activeWindow()) {
+        // Qt's own screen for a window, on screens that overlap, may be any of them.
+        if (const std::optional<QRect> area = WindowArea(*active)) {
+            if (QScreen* screen = ScreenAt(area->center()))
                 return screen;
+        } else if (QScreen* screen = active->screen()) {
+            return screen;
+        }
+    }
     if (const std::optional<QPoint> pointer = PointerPosition()) {
         if (QScreen* screen = ScreenAt(*pointer))
             return screen;

@@ -208,6 +208,22 @@ std::optional<QPoint> PointerPosition() {
     return std::nullopt;
 }
 
+std::optional<QRect> WindowArea([[maybe_unused]] const QWidget& window) {
+#ifdef PELMORA_HAVE_XCB
+    xcb_connection_t* connection = Connection();
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    if (!connection || id == 0)
+        return std::nullopt;
+    const ReplyPtr<xcb_get_geometry_reply_t> size(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    const ReplyPtr<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, RootOf(connection), 0, 0), nullptr));
+    if (size && place)
+        return QRect(place->dst_x, place->dst_y, size->width, size->height);
+#endif
+    return std::nullopt;
+}
+
 void KeepOffTaskbar(QWidget& window) {
     // Only X11 lets a normal window ask for this; the request is made on the unmapped
     // window, where the window manager reads it when the window is mapped.

@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QRect>
 
 #include <functional>
 #include <optional>
@@ -30,6 +31,9 @@ void WatchFrameExtents(QWidget& window, QObject& owner, std::function<void()> to
 
 // Where the pointer is, in the X server's pixels. Nothing off X11.
 std::optional<QPoint> PointerPosition();
+
+// Where a shown window's client area is, in the X server's pixels. Nothing off X11.
+std::optional<QRect> WindowArea(const QWidget& window);
 
 // Asks the window manager to give a top-level window no taskbar button. Call it before the
 // window is first shown; where the platform has no such request it does nothing.
