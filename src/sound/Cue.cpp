@@ -41,12 +41,15 @@ bool TooBigForACue(const QString& path) {
 }
 } // namespace
 
-std::chrono::microseconds Cue::Length() const {
-    const int frameBytes = format.FrameBytes();
-    if (frameBytes <= 0 || format.freq <= 0)
+std::chrono::nanoseconds DeviceFormat::Duration(size_t bytes) const {
+    const int frameBytes = FrameBytes();
+    if (frameBytes <= 0 || freq <= 0)
         return {};
-    return std::chrono::microseconds(qint64(samples.size() / size_t(frameBytes)) * 1000000 /
-                                     format.freq);
+    return std::chrono::nanoseconds(qint64(bytes / size_t(frameBytes)) * 1000000000 / freq);
+}
+
+std::chrono::microseconds Cue::Length() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(format.Duration(samples.size()));
 }
 
 std::shared_ptr<Cue> ReadCue(const SdlApi& sdl, const QString& path) {

@@ -267,17 +267,14 @@ struct SdlSoundPlayer::Shared {
             written = std::min(size_t(length), samples.size() - mixer.position);
             std::memcpy(stream, samples.data() + mixer.position, written);
             mixer.position += written;
-            soundTaken +=
-                std::chrono::nanoseconds(qint64(written) / std::max(device.format.FrameBytes(), 1) *
-                                         1000000000 / std::max(device.format.freq, 1));
+            const std::chrono::nanoseconds played = device.format.Duration(written);
+            soundTaken += played;
             if (mixer.position == samples.size()) {
                 // The buffer plays after the one the device holds now, so its samples leave
                 // about one buffer from now, and the cue's last one `written` bytes later.
-                const auto frames = qint64(written) / std::max(device.format.FrameBytes(), 1);
                 call.phase = Phase::Ended;
-                call.endsAt =
-                    now + device.outputDelay +
-                    std::chrono::microseconds(frames * 1000000 / std::max(device.format.freq, 1));
+                call.endsAt = now + device.outputDelay +
+                              std::chrono::duration_cast<std::chrono::microseconds>(played);
                 // A device slow to start plays the cue late: its quiet spell begins at the end.
                 device.closeAt = std::max(device.closeAt, call.endsAt + milliseconds(closeDelayMs));
                 mixer = Mixer{};
