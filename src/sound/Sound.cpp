@@ -203,9 +203,12 @@ struct SdlSoundPlayer::Shared {
         return device.failedAt.has_value() && now - *device.failedAt < RetryDelay;
     }
 
-    bool WorkerStuck(TimePoint now) const {
-        return worker.busySince.has_value() && now >= *worker.busySince + StuckWorker;
+    // When the worker, inside an SDL call now, counts as stuck; never while it is outside one.
+    TimePoint StuckAt() const {
+        return worker.busySince.has_value() ? *worker.busySince + StuckWorker : TimePoint::max();
     }
+
+    bool WorkerStuck(TimePoint now) const { return now >= StuckAt(); }
 
     // A new call takes the place of the latest, which stops sounding at once.
     quint64 NewCall() {
@@ -677,11 +680,9 @@ void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
             return;
         // The callback and the worker wake the call when anything changes; it looks again
         // by itself only when the device would count as lost or the worker as stuck.
-        TimePoint until = holdUntil;
+        TimePoint until = std::min(holdUntil, s.StuckAt());
         if (s.device.open)
             until = std::min(until, s.LostAt());
-        if (s.worker.busySince.has_value())
-            until = std::min(until, *s.worker.busySince + StuckWorker);
         s.clock.WaitUntil(guard, s.callerWake, until);
     }
 }
