@@ -96,12 +96,13 @@ void Block1::CountersChanged(const Counters& counters) {
 
 void Block1::SaveRecord(int lineCount, int score) {
     // Said whether or not the result enters the table, and so whether or not a prompt opens.
-    Announce(*this, GameOverNote(lineCount, score));
+    const QString note = GameOverNote(lineCount, score);
+    Announce(*this, note);
     FileError error = FileError::None;
     {
         // A session that ends meanwhile ends once the result is stored.
         const ResultEntry entry(lineCount, score);
-        error = ::SaveRecord(lineCount, score, InputBoxPrompt(this, GameOverNote(lineCount, score)),
+        error = ::SaveRecord(lineCount, score, InputBoxPrompt(this, note),
                              LockWaitBox(this, LockWaitFor::Save));
     }
     // A result that could not be stored is said, not silently dropped.
