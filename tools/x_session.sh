@@ -1,6 +1,7 @@
-# Sourced by the end-to-end tests and the screenshot script: a private X display with a window manager, and the
-# helpers to find windows, their focus and their pixels. Needs $work, a scratch folder the
-# caller owns, and adds the processes it starts to $pids, which the caller's exit kills.
+# Sourced by the end-to-end tests and the screenshot script: a private X display with a window
+# manager, the helpers to find windows, their focus and their pixels, and the game opened there.
+# Needs $work, a scratch folder the caller owns, and adds the processes it starts to $pids,
+# which the caller's exit kills.
 
 # Windows are found by their Chinese titles, which xdotool and the shell match as UTF-8 only
 # in a UTF-8 locale; a user's shell may have none (LANG unset on a fresh system).
@@ -118,6 +119,17 @@ focus_within() {
         sleep 0.05
     done
     fail "$2 has no keyboard focus (active $(active), focus $(xdotool getwindowfocus))"
+}
+
+# The game ($game) on this display through X11, without sound, its errors added to
+# $work/game.err; sets game_pid and block1 once its one-player window has the focus. The
+# optional context starts the messages. Usage: open_game [CONTEXT]
+open_game() {
+    SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>>"$work/game.err" &
+    game_pid=$!
+    pids="$game_pid $pids"
+    block1=$(wait_window Pelmora 356) || fail "${1:+$1: }no one-player window"
+    wait_focus "${1:+$1: }the one-player window" "$block1"
 }
 
 # The window's outer box, frame included: its client box grown by the frame the window

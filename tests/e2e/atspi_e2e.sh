@@ -57,10 +57,7 @@ sys.stdout.buffer.write((b"old".ljust(10) + struct.pack("<iid", 0, -1, 45000.0) 
     >"$folder/record.sav" || fail "cannot write record.sav"
 cd "$folder" || fail "no game folder"
 # Qt's bridge to the bus, without a desktop setting that asks for it.
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" \
-    >"$work/game.log" 2>&1 &
-pids="$! $pids"
-block1=$(wait_window Pelmora 356) || fail "no one-player window"
-wait_focus "the one-player window" "$block1"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+open_game
 "$python" "$check" || fail "the accessible tree is not what a screen reader needs"
 echo "E2E passed"

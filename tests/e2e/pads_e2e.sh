@@ -36,10 +36,7 @@ mkdir "$work/play" && cd "$work/play" || fail "no work folder"
 # Without a udev daemon (a container) nobody announces the new pad: SDL then watches
 # /dev/input itself, as it does in the containers it knows.
 [ -S /run/udev/control ] || export SDL_JOYSTICK_DISABLE_UDEV=1
-SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>"$work/game.err" &
-pids="$! $pids"
-block1=$(wait_window Pelmora 356) || fail "no one-player window"
-wait_focus "the one-player window" "$block1"
+open_game
 places="20,20"
 client_of "$block1"
 
