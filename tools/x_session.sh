@@ -26,6 +26,17 @@ need_tools() {
     done
 }
 
+# A python3 that imports the module $1, in $python; $2 is the Debian package that has it.
+# Debian's python3-* modules are for Debian's python3, which another python3 on the PATH may
+# not see. Usage: need_python_module MODULE PACKAGE
+need_python_module() {
+    for python in python3 /usr/bin/python3; do
+        command -v "$python" >/dev/null 2>&1 && "$python" -c "import $1" 2>/dev/null && return 0
+    done
+    echo "no $1 ($2): skipped"
+    exit 77
+}
+
 # A home, settings, data, cache and runtime folder of our own inside $work, so that tests run
 # side by side share no game folder ($XDG_DATA_HOME/pelmora), no toolkit settings or caches
 # and no Qt runtime folder. Folders the caller has set up there already are kept.

@@ -18,13 +18,7 @@ for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-b
     [ -x "$candidate" ] && launcher=$candidate && break
 done
 [ -n "$launcher" ] || { echo "no at-spi-bus-launcher: skipped"; exit 77; }
-# pyatspi is Debian's, for Debian's python3, which another python3 on the PATH may not see.
-python=
-for candidate in python3 /usr/bin/python3; do
-    command -v "$candidate" >/dev/null 2>&1 && "$candidate" -c 'import pyatspi' 2>/dev/null &&
-        python=$candidate && break
-done
-[ -n "$python" ] || { echo "no pyatspi (python3-pyatspi): skipped"; exit 77; }
+need_python_module pyatspi python3-pyatspi
 
 start_display
 

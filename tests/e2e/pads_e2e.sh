@@ -15,19 +15,13 @@ cells=$2
     echo "no writable /dev/uinput (the kernel's uinput module makes the virtual pad): skipped"
     exit 77
 }
-# python3-evdev is Debian's, for Debian's python3, which another python3 on the PATH may not see.
-python=
-for candidate in python3 /usr/bin/python3; do
-    command -v "$candidate" >/dev/null 2>&1 && "$candidate" -c 'import evdev' 2>/dev/null &&
-        python=$candidate && break
-done
-[ -n "$python" ] || { echo "no python3-evdev: skipped"; exit 77; }
 
 work=$(mktemp -d)
 pids=
 trap 'for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
 . "$(dirname "$0")/../../tools/x_session.sh"
 . "$(dirname "$0")/play_keys.sh"
+need_python_module evdev python3-evdev
 need_tools Xvfb openbox xdotool xprop xwininfo import xset
 start_display
 xset r off
