@@ -69,20 +69,6 @@ running() {
     return 1
 }
 expect_running() { running || fail "$1: the game does not run: $field1"; }
-# Nothing changes on the field for three seconds, counted from two reads that agree.
-expect_still() {
-    read_fields $places
-    for _ in $(seq 10); do
-        still=$field1
-        sleep 0.5
-        read_fields $places
-        [ "$field1" = "$still" ] && break
-    done
-    sleep 3
-    read_fields $places
-    [ "$field1" = "$still" ] || fail "$1: the game went on: $still -> $field1"
-    case $field1 in 4*) ;; *) fail "$1: no item on the field: $field1" ;; esac
-}
 
 # The game takes the pad a moment after it appears: Start until a game runs.
 started=no
