@@ -159,6 +159,16 @@ EXTENTS
 }
 client_field() { echo "$info" | sed -n "s/^ *$1: *//p" | head -n 1; }
 
+# Whether the outer box outer_box found is centred on the area given, within 1 px; sets
+# verdict to how far off it is. Usage: outer_centred_on X Y WIDTH HEIGHT
+outer_centred_on() {
+    verdict=$(awk -v x="$outer_x" -v y="$outer_y" -v w="$outer_w" -v h="$outer_h" \
+        -v ax="$1" -v ay="$2" -v aw="$3" -v ah="$4" 'BEGIN {
+        dx = x - (ax + (aw - w) / 2); dy = y - (ay + (ah - h) / 2)
+        printf "off by %+.1f,%+.1f", dx, dy
+        exit (dx < -1 || dx > 1 || dy < -1 || dy > 1) }')
+}
+
 # How many pixels two pictures differ in.
 pixels_differing() {
     changed=$(compare -metric AE "$1" "$2" null: 2>&1)
