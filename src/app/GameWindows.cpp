@@ -52,11 +52,6 @@ void GameWindows::SwitchWindows(int playerCount) {
     }
 }
 
-KeyRepeat DesktopKeyRepeat() {
-    const DesktopKeyRepeatTimes times = DesktopKeyRepeatOfSession();
-    return {std::chrono::milliseconds(times.DelayMs), std::chrono::milliseconds(times.IntervalMs)};
-}
-
 int RunPelmora(QApplication& app, const QString& notice) {
     InstallFontSubstitutions();
     app.setWindowIcon(ProgramIcon());

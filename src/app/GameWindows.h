@@ -1,7 +1,5 @@
 #pragma once
 
-#include "input/PadKeys.h"
-
 #include <QString>
 
 #include <memory>
@@ -34,9 +32,6 @@ private:
     std::unique_ptr<Block1> m_block1;
     std::unique_ptr<Block2> m_block2;
 };
-
-// How a held key repeats on this desktop, for the pads' held directions.
-KeyRepeat DesktopKeyRepeat();
 
 // The whole program: the random source, the sound player and both windows, then Block1
 // shown and the event loop until either game window ends it. A notice for the player (the

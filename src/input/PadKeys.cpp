@@ -3,6 +3,7 @@
 #include <Qt>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 using std::chrono::milliseconds;
@@ -15,6 +16,19 @@ bool Repeats(PadControl control) {
     return control == PadControl::Left || control == PadControl::Right ||
            control == PadControl::Down;
 }
+
+// A player's keys for the directions and the turn (both turn buttons turn).
+struct PlayerKeys {
+    int left;
+    int right;
+    int down;
+    int turn;
+};
+constexpr PlayerKeys OnePlayerKeys{Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_Space};
+constexpr std::array<PlayerKeys, 2> TwoPlayerKeys{{
+    {Qt::Key_V, Qt::Key_N, Qt::Key_B, Qt::Key_Q},
+    {Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return},
+}};
 
 } // namespace
 
@@ -30,36 +44,27 @@ int PadKeys::KeyFor(KeyTarget::Window window, int player, PadControl control) {
         return Qt::Key_F5;
     if (control == PadControl::Back)
         return Qt::Key_F8;
-    const bool turn = control == PadControl::South || control == PadControl::East;
-    if (window == Window::OnePlayer || (window == Window::TwoPlayers && player == 1)) {
-        if (turn)
-            return window == Window::OnePlayer ? Qt::Key_Space : Qt::Key_Return;
-        switch (control) {
-        case PadControl::Left:
-            return Qt::Key_Left;
-        case PadControl::Right:
-            return Qt::Key_Right;
-        case PadControl::Down:
-            return Qt::Key_Down;
-        default:
-            return 0;
-        }
+    const PlayerKeys* keys = nullptr;
+    if (window == Window::OnePlayer)
+        keys = &OnePlayerKeys;
+    else if (window == Window::TwoPlayers && player >= 0 &&
+             static_cast<std::size_t>(player) < TwoPlayerKeys.size())
+        keys = &TwoPlayerKeys[static_cast<std::size_t>(player)];
+    if (keys == nullptr)
+        return 0;
+    switch (control) {
+    case PadControl::Left:
+        return keys->left;
+    case PadControl::Right:
+        return keys->right;
+    case PadControl::Down:
+        return keys->down;
+    case PadControl::South:
+    case PadControl::East:
+        return keys->turn;
+    default:
+        return 0;
     }
-    if (window == Window::TwoPlayers && player == 0) {
-        if (turn)
-            return Qt::Key_Q;
-        switch (control) {
-        case PadControl::Left:
-            return Qt::Key_V;
-        case PadControl::Right:
-            return Qt::Key_N;
-        case PadControl::Down:
-            return Qt::Key_B;
-        default:
-            return 0;
-        }
-    }
-    return 0;
 }
 
 std::uint32_t PadKeys::Source(int pad, PadControl control) {

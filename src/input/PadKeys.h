@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeyRepeat.h"
 #include "core/KeyTarget.h"
 #include "input/SdlPads.h"
 
@@ -8,12 +9,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-// The desktop's key repeat: how long a key is held before it repeats, and then how often.
-struct KeyRepeat {
-    std::chrono::milliseconds Delay{500};
-    std::chrono::milliseconds Interval{33};
-};
 
 // The pads as keys: which player each pad is, the key each control stands for in the active
 // window, and the repeat of a held direction. Pads take the players in the order they come,

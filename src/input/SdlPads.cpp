@@ -2,39 +2,31 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
+// The buttons the game reads, and what each is.
+constexpr std::array<std::pair<SDL_GameControllerButton, PadControl>, PadControlCount> Buttons{{
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadControl::Left},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadControl::Right},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadControl::Down},
+    {SDL_CONTROLLER_BUTTON_A, PadControl::South},
+    {SDL_CONTROLLER_BUTTON_B, PadControl::East},
+    {SDL_CONTROLLER_BUTTON_START, PadControl::Start},
+    {SDL_CONTROLLER_BUTTON_BACK, PadControl::Back},
+}};
+
 std::optional<PadControl> ControlOfButton(int button) {
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        return PadControl::Left;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        return PadControl::Right;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        return PadControl::Down;
-    case SDL_CONTROLLER_BUTTON_A:
-        return PadControl::South;
-    case SDL_CONTROLLER_BUTTON_B:
-        return PadControl::East;
-    case SDL_CONTROLLER_BUTTON_START:
-        return PadControl::Start;
-    case SDL_CONTROLLER_BUTTON_BACK:
-        return PadControl::Back;
-    default:
-        return std::nullopt;
-    }
+    for (const auto& [each, control] : Buttons)
+        if (each == button)
+            return control;
+    return std::nullopt;
 }
 
 int Index(PadControl control) {
     return static_cast<int>(control);
 }
-
-constexpr std::array<SDL_GameControllerButton, 7> Buttons{
-    SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
-    SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_A,
-    SDL_CONTROLLER_BUTTON_B,         SDL_CONTROLLER_BUTTON_START,
-    SDL_CONTROLLER_BUTTON_BACK};
 
 } // namespace
 
@@ -119,9 +111,8 @@ void SdlPads::Add(int index, PadListener& listener) {
         pad.path = path;
     // What is held as the pad comes counts as pressed then, whether or not SDL reported it
     // before the pad was opened.
-    for (SDL_GameControllerButton button : Buttons)
-        if (const auto control = ControlOfButton(button))
-            pad.dpad[Index(*control)] = m_sdl.GameControllerGetButton(controller, button) != 0;
+    for (const auto& [button, control] : Buttons)
+        pad.dpad[Index(control)] = m_sdl.GameControllerGetButton(controller, button) != 0;
     for (SDL_GameControllerAxis axis : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY})
         SetStick(pad, axis, m_sdl.GameControllerGetAxis(controller, axis));
     m_pads.push_back(pad);

@@ -4,6 +4,7 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <chrono>
 
 #ifdef PELMORA_HAVE_XCB
 #include <xcb/xcb.h>
@@ -19,7 +20,7 @@ namespace {
 
 #ifdef PELMORA_HAVE_XCB
 // The X server's repeat of the core keyboard, or false where it does not say.
-bool X11KeyRepeat(DesktopKeyRepeatTimes& times) {
+bool X11KeyRepeat(KeyRepeat& times) {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -38,8 +39,8 @@ bool X11KeyRepeat(DesktopKeyRepeatTimes& times) {
         return false;
     const bool known = controls->repeatDelay > 0 && controls->repeatInterval > 0;
     if (known) {
-        times.DelayMs = controls->repeatDelay;
-        times.IntervalMs = controls->repeatInterval;
+        times.Delay = std::chrono::milliseconds(controls->repeatDelay);
+        times.Interval = std::chrono::milliseconds(controls->repeatInterval);
     }
     std::free(controls);
     return known;
@@ -48,13 +49,13 @@ bool X11KeyRepeat(DesktopKeyRepeatTimes& times) {
 
 } // namespace
 
-DesktopKeyRepeatTimes DesktopKeyRepeatOfSession() {
-    DesktopKeyRepeatTimes times;
+KeyRepeat DesktopKeyRepeat() {
+    KeyRepeat times;
 #ifdef PELMORA_HAVE_XCB
     if (X11KeyRepeat(times))
         return times;
 #endif
     if (const int rate = QGuiApplication::styleHints()->keyboardAutoRepeatRate(); rate > 0)
-        times.IntervalMs = std::max(1, 1000 / rate);
+        times.Interval = std::chrono::milliseconds(std::max(1, 1000 / rate));
     return times;
 }

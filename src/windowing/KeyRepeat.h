@@ -1,10 +1,8 @@
 #pragma once
 
+#include "core/KeyRepeat.h"
+
 // How a held key repeats on this desktop. On X11 the X server's own figures, which are what
 // a held key does there; elsewhere Qt's rate (Qt 6.4 reports no delay) and the delay most
 // desktops start with.
-struct DesktopKeyRepeatTimes {
-    int DelayMs = 500;
-    int IntervalMs = 33;
-};
-DesktopKeyRepeatTimes DesktopKeyRepeatOfSession();
+KeyRepeat DesktopKeyRepeat();

@@ -75,9 +75,9 @@ int NearestPosition(int origin, double target, double scale) {
 // Moves the window so that a frame of the given outer size and margins is centred on its
 // screen. Before the window is mapped its position is that of its client area, which lies the
 // margins inside the frame; once Qt knows the frame, it is the frame's, and the margins are
-// left out. Sizes and
-// margins are in the window's own pixels, which on a scaled screen may be fractions of them;
-// the centre is found in the screen's pixels, where the window manager draws the frame.
+// left out. Sizes and margins are in the window's own pixels, which on a scaled screen may be
+// fractions of them; the centre is found in the screen's pixels, where the window manager
+// draws the frame.
 void MoveToCentre(QWidget& window, QScreen* screen, QSizeF outerSize, QMarginsF frame = {}) {
     if (!screen)
         return;
