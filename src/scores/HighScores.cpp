@@ -173,11 +173,14 @@ bool TakeLock(RecordFile& file, FileTransaction* transaction) {
     return state == RecordFile::LockState::Locked;
 }
 
-// Runs body as a transaction through wait, or at once without one; body's transaction can
-// be cancelled only in the first case.
-FileError RunTransaction(const FileTransaction::Body& body, const LockWait& wait) {
-    FileTransaction transaction(body);
-    return wait ? wait(transaction) : transaction.Run();
+// Runs body as a transaction through wait, handing it the transaction to take the lock with
+// (TakeLock); without a wait, at once and with none.
+FileError RunTransaction(const std::function<FileError(FileTransaction*)>& body,
+                         const LockWait& wait) {
+    if (!wait)
+        return body(nullptr);
+    FileTransaction transaction([&body](FileTransaction& running) { return body(&running); });
+    return wait(transaction);
 }
 
 bool ReadPlaces(RecordFile& file, std::array<RecordFile::Record, PlaceCount>& places) {
@@ -221,12 +224,11 @@ FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePromp
 
     // The entry itself is one transaction on the table as it is now, so that a result that
     // another copy saved while the box was open keeps its place.
-    const bool mayWait = bool(waitForLock);
     return RunTransaction(
-        [&entry, score, mayWait](FileTransaction& transaction) {
+        [&entry, score](FileTransaction* transaction) {
             RecordFile file;
             std::array<RecordFile::Record, PlaceCount> places;
-            if (!file.Open(RecordFileName) || !TakeLock(file, mayWait ? &transaction : nullptr) ||
+            if (!file.Open(RecordFileName) || !TakeLock(file, transaction) ||
                 !ReadPlaces(file, places))
                 return file.Error();
             const int place = PlaceFor(score, places);
@@ -243,11 +245,10 @@ FileError SaveRecord(std::int32_t lineCount, std::int32_t score, const NamePromp
 
 FileError ClearPhbTable(const LockWait& waitForLock) {
     const std::vector<RecordFile::Record> records(PlaceCount, EncodePhbRecord(BlankPhbRecord()));
-    const bool mayWait = bool(waitForLock);
     return RunTransaction(
-        [&records, mayWait](FileTransaction& transaction) {
+        [&records](FileTransaction* transaction) {
             RecordFile file;
-            if (file.Open(RecordFileName) && TakeLock(file, mayWait ? &transaction : nullptr) &&
+            if (file.Open(RecordFileName) && TakeLock(file, transaction) &&
                 file.WriteRecords(1, records))
                 return FileError::None;
             // A file that opened but could not be changed may still have said nothing of why.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -17,10 +18,6 @@ bool TooBigForACue(const QString& path) {
         return true;
     if (!file.open(QIODevice::ReadOnly) || file.read(12).mid(8) != "WAVE")
         return false;
-    const auto number = [](const QByteArray& bytes) {
-        return qint64(quint8(bytes[4])) | qint64(quint8(bytes[5])) << 8 |
-               qint64(quint8(bytes[6])) << 16 | qint64(quint8(bytes[7])) << 24;
-    };
     // A WAV file has a few chunks before its data; past these, SDL's own reading decides, of
     // a file that is small enough anyway.
     qint64 at = 12;
@@ -30,7 +27,7 @@ bool TooBigForACue(const QString& path) {
         const QByteArray header = file.read(8);
         if (header.size() < 8)
             return false;
-        const qint64 length = number(header);
+        const qint64 length = qFromLittleEndian<quint32>(header.constData() + 4);
         if (length > MaxCueFileBytes)
             return true;
         if (header.startsWith("data"))
@@ -41,12 +38,15 @@ bool TooBigForACue(const QString& path) {
 }
 } // namespace
 
-std::chrono::microseconds Cue::Length() const {
-    const int frameBytes = format.FrameBytes();
-    if (frameBytes <= 0 || format.freq <= 0)
+std::chrono::nanoseconds DeviceFormat::Duration(size_t bytes) const {
+    const int frameBytes = FrameBytes();
+    if (frameBytes <= 0 || freq <= 0)
         return {};
-    return std::chrono::microseconds(qint64(samples.size() / size_t(frameBytes)) * 1000000 /
-                                     format.freq);
+    return std::chrono::nanoseconds(qint64(bytes / size_t(frameBytes)) * 1000000000 / freq);
+}
+
+std::chrono::microseconds Cue::Length() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(format.Duration(samples.size()));
 }
 
 std::shared_ptr<Cue> ReadCue(const SdlApi& sdl, const QString& path) {

@@ -16,6 +16,9 @@ struct DeviceFormat {
     Uint8 silence = 0;
     bool operator==(const DeviceFormat&) const = default;
     int FrameBytes() const { return SDL_AUDIO_BITSIZE(format) / 8 * channels; }
+    // How long this many bytes of samples play, their whole frames only; nothing in a format
+    // without frames.
+    std::chrono::nanoseconds Duration(size_t bytes) const;
 };
 
 // No cue plays longer: a file that claims a rate of a few hertz would otherwise convert to

@@ -203,9 +203,12 @@ struct SdlSoundPlayer::Shared {
         return device.failedAt.has_value() && now - *device.failedAt < RetryDelay;
     }
 
-    bool WorkerStuck(TimePoint now) const {
-        return worker.busySince.has_value() && now >= *worker.busySince + StuckWorker;
+    // When the worker, inside an SDL call now, counts as stuck; never while it is outside one.
+    TimePoint StuckAt() const {
+        return worker.busySince.has_value() ? *worker.busySince + StuckWorker : TimePoint::max();
     }
+
+    bool WorkerStuck(TimePoint now) const { return now >= StuckAt(); }
 
     // A new call takes the place of the latest, which stops sounding at once.
     quint64 NewCall() {
@@ -267,17 +270,14 @@ struct SdlSoundPlayer::Shared {
             written = std::min(size_t(length), samples.size() - mixer.position);
             std::memcpy(stream, samples.data() + mixer.position, written);
             mixer.position += written;
-            soundTaken +=
-                std::chrono::nanoseconds(qint64(written) / std::max(device.format.FrameBytes(), 1) *
-                                         1000000000 / std::max(device.format.freq, 1));
+            const std::chrono::nanoseconds played = device.format.Duration(written);
+            soundTaken += played;
             if (mixer.position == samples.size()) {
                 // The buffer plays after the one the device holds now, so its samples leave
                 // about one buffer from now, and the cue's last one `written` bytes later.
-                const auto frames = qint64(written) / std::max(device.format.FrameBytes(), 1);
                 call.phase = Phase::Ended;
-                call.endsAt =
-                    now + device.outputDelay +
-                    std::chrono::microseconds(frames * 1000000 / std::max(device.format.freq, 1));
+                call.endsAt = now + device.outputDelay +
+                              std::chrono::duration_cast<std::chrono::microseconds>(played);
                 // A device slow to start plays the cue late: its quiet spell begins at the end.
                 device.closeAt = std::max(device.closeAt, call.endsAt + milliseconds(closeDelayMs));
                 mixer = Mixer{};
@@ -680,11 +680,9 @@ void SdlSoundPlayer::Play(const std::string& name, SoundMode mode) {
             return;
         // The callback and the worker wake the call when anything changes; it looks again
         // by itself only when the device would count as lost or the worker as stuck.
-        TimePoint until = holdUntil;
+        TimePoint until = std::min(holdUntil, s.StuckAt());
         if (s.device.open)
             until = std::min(until, s.LostAt());
-        if (s.worker.busySince.has_value())
-            until = std::min(until, *s.worker.busySince + StuckWorker);
         s.clock.WaitUntil(guard, s.callerWake, until);
     }
 }

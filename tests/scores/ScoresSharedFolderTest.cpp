@@ -589,6 +589,13 @@ class ScoresFullDisk : public ScoresDirTest {};
 
 constexpr int CannotMount = 77;
 
+// In the child: the small file system on the folder disk, seen by this child alone.
+bool MountSmallDisk() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", "disk", "tmpfs", 0, "size=64k,mode=1777") == 0;
+}
+
 } // namespace
 
 TEST_F(ScoresFullDisk, AnExistingTableTakesTheResultInPlace) {
@@ -615,9 +622,7 @@ TEST_F(ScoresFullDisk, AnExistingTableTakesTheResultInPlace) {
         ASSERT_TRUE(QDir().mkpath(QStringLiteral("disk")));
         const int outcome = RunInChild(
             [&] {
-                if (unshare(CLONE_NEWNS) != 0 ||
-                    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                    mount("tmpfs", "disk", "tmpfs", 0, "size=64k,mode=1777") != 0)
+                if (!MountSmallDisk())
                     return CannotMount;
                 if (chdir("disk") != 0)
                     return 90;
@@ -689,9 +694,7 @@ TEST_F(ScoresFullDisk, AReadOnlyDiskOrADeletedFolderIsToldAsSuch) {
         ASSERT_TRUE(QDir().mkpath(QStringLiteral("disk")));
         const int outcome = RunInChild(
             [&] {
-                if (unshare(CLONE_NEWNS) != 0 ||
-                    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                    mount("tmpfs", "disk", "tmpfs", 0, "size=64k,mode=1777") != 0)
+                if (!MountSmallDisk())
                     return CannotMount;
                 if (c.deleted) {
                     if (mkdir("disk/game", 0755) != 0 || chdir("disk/game") != 0 ||
