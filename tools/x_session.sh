@@ -1,6 +1,7 @@
-# Sourced by the end-to-end tests and the screenshot script: a private X display with a window manager, and the
-# helpers to find windows, their focus and their pixels. Needs $work, a scratch folder the
-# caller owns, and adds the processes it starts to $pids, which the caller's exit kills.
+# Sourced by the end-to-end tests and the screenshot script: a private X display with a window
+# manager, the helpers to find windows, their focus and their pixels, and the game opened there.
+# Needs $work, a scratch folder the caller owns, and adds the processes it starts to $pids,
+# which the caller's exit kills.
 
 # Windows are found by their Chinese titles, which xdotool and the shell match as UTF-8 only
 # in a UTF-8 locale; a user's shell may have none (LANG unset on a fresh system).
@@ -23,6 +24,17 @@ need_tools() {
     for tool in "$@"; do
         command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
     done
+}
+
+# A python3 that imports the module $1, in $python; $2 is the Debian package that has it.
+# Debian's python3-* modules are for Debian's python3, which another python3 on the PATH may
+# not see. Usage: need_python_module MODULE PACKAGE
+need_python_module() {
+    for python in python3 /usr/bin/python3; do
+        command -v "$python" >/dev/null 2>&1 && "$python" -c "import $1" 2>/dev/null && return 0
+    done
+    echo "no $1 ($2): skipped"
+    exit 77
 }
 
 # A home, settings, data, cache and runtime folder of our own inside $work, so that tests run
@@ -120,6 +132,17 @@ focus_within() {
     fail "$2 has no keyboard focus (active $(active), focus $(xdotool getwindowfocus))"
 }
 
+# The game ($game) on this display through X11, without sound, its errors added to
+# $work/game.err; sets game_pid and block1 once its one-player window has the focus. The
+# optional context starts the messages. Usage: open_game [CONTEXT]
+open_game() {
+    SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>>"$work/game.err" &
+    game_pid=$!
+    pids="$game_pid $pids"
+    block1=$(wait_window Pelmora 356) || fail "${1:+$1: }no one-player window"
+    wait_focus "${1:+$1: }the one-player window" "$block1"
+}
+
 # The window's outer box, frame included: its client box grown by the frame the window
 # manager reports. Sets outer_x, outer_y, outer_w and outer_h; fails without a frame.
 outer_box() {
@@ -135,6 +158,16 @@ EXTENTS
     outer_h=$(($(client_field Height) + top + bottom))
 }
 client_field() { echo "$info" | sed -n "s/^ *$1: *//p" | head -n 1; }
+
+# Whether the outer box outer_box found is centred on the area given, within 1 px; sets
+# verdict to how far off it is. Usage: outer_centred_on X Y WIDTH HEIGHT
+outer_centred_on() {
+    verdict=$(awk -v x="$outer_x" -v y="$outer_y" -v w="$outer_w" -v h="$outer_h" \
+        -v ax="$1" -v ay="$2" -v aw="$3" -v ah="$4" 'BEGIN {
+        dx = x - (ax + (aw - w) / 2); dy = y - (ay + (ah - h) / 2)
+        printf "off by %+.1f,%+.1f", dx, dy
+        exit (dx < -1 || dx > 1 || dy < -1 || dy > 1) }')
+}
 
 # How many pixels two pictures differ in.
 pixels_differing() {

@@ -18,13 +18,7 @@ for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-b
     [ -x "$candidate" ] && launcher=$candidate && break
 done
 [ -n "$launcher" ] || { echo "no at-spi-bus-launcher: skipped"; exit 77; }
-# pyatspi is Debian's, for Debian's python3, which another python3 on the PATH may not see.
-python=
-for candidate in python3 /usr/bin/python3; do
-    command -v "$candidate" >/dev/null 2>&1 && "$candidate" -c 'import pyatspi' 2>/dev/null &&
-        python=$candidate && break
-done
-[ -n "$python" ] || { echo "no pyatspi (python3-pyatspi): skipped"; exit 77; }
+need_python_module pyatspi python3-pyatspi
 
 start_display
 
@@ -57,10 +51,7 @@ sys.stdout.buffer.write((b"old".ljust(10) + struct.pack("<iid", 0, -1, 45000.0) 
     >"$folder/record.sav" || fail "cannot write record.sav"
 cd "$folder" || fail "no game folder"
 # Qt's bridge to the bus, without a desktop setting that asks for it.
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" \
-    >"$work/game.log" 2>&1 &
-pids="$! $pids"
-block1=$(wait_window Pelmora 356) || fail "no one-player window"
-wait_focus "the one-player window" "$block1"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+open_game
 "$python" "$check" || fail "the accessible tree is not what a screen reader needs"
 echo "E2E passed"

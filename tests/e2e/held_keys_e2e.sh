@@ -57,11 +57,7 @@ start_game() {
     mkdir "$folder" && cd "$folder" || fail "no folder $1"
     write_table "$2"
     cp record.sav before.sav
-    SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>>"$work/game.err" &
-    game_pid=$!
-    pids="$game_pid $pids"
-    block1=$(wait_window Pelmora 356) || fail "$1: no one-player window"
-    wait_focus "$1: the one-player window" "$block1"
+    open_game "$1"
 }
 
 # A shown message box or question: titled with the program's name, which xdotool, matching

@@ -142,14 +142,10 @@ case $method in
 fcitx5) im_module=fcitx ;;
 ibus) im_module=ibus ;;
 esac
-QT_IM_MODULE=$im_module XMODIFIERS=@im=$im_module SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb \
-    "$game" 2>"$work/game.err" &
-game_pid=$!
-pids="$game_pid $pids"
+export QT_IM_MODULE=$im_module XMODIFIERS=@im=$im_module
+open_game
 
 context="$method with pinyin"
-block1=$(wait_window Pelmora 356) || fail "no one-player window"
-wait_focus "the one-player window" "$block1"
 # The game talks to the input method (its Qt module is loaded), and pinyin is on from the
 # start (the name prompt below shows it). The game windows hold no text field, so Qt gives
 # the input method none of their keys: they reach the game as they are, which is what the keys

@@ -30,11 +30,8 @@ for scale in "$@"; do
     # five seconds, and a window that stays a frame's margins off centre fails.
     centred=
     for _ in $(seq 100); do
-        outer_box "$window" && [ "$top" -eq 30 ] &&
-            verdict=$(awk -v x="$outer_x" -v y="$outer_y" -v w="$outer_w" -v h="$outer_h" 'BEGIN {
-                dx = x - (1024 - w) / 2; dy = y - (768 - h) / 2
-                printf "off by %+.1f,%+.1f", dx, dy
-                exit (dx < -1 || dx > 1 || dy < -1 || dy > 1) }') && centred=yes && break
+        outer_box "$window" && [ "$top" -eq 30 ] && outer_centred_on 0 0 1024 768 &&
+            centred=yes && break
         sleep 0.05
     done
     [ -n "$centred" ] || fail "at $scale the frame ${outer_w:-?}x${outer_h:-?} at ${outer_x:-?},${outer_y:-?} is not centred: ${verdict:-no frame told}"

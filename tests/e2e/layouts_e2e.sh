@@ -37,11 +37,7 @@ start_display
 xset r off
 
 mkdir "$work/play" && cd "$work/play" || fail "no work folder"
-SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>"$work/game.err" &
-pids="$! $pids"
-
-block1=$(wait_window Pelmora 356) || fail "no one-player window"
-wait_focus "the one-player window" "$block1"
+open_game
 
 . "$(dirname "$0")/play_keys.sh"
 

@@ -33,11 +33,7 @@ end_at_the_prompt() {
     folder="$work/$how"
     mkdir "$folder" && cd "$folder" || fail "no folder $how"
     write_table
-    SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>>"$work/game.err" &
-    game_pid=$!
-    pids="$game_pid $pids"
-    block1=$(wait_window Pelmora 356) || fail "$how: no one-player window"
-    wait_focus "$how: the one-player window" "$block1"
+    open_game "$how"
     xdotool key F5 keydown Down
     prompt=
     for _ in $(seq 600); do prompt=$(window 恭喜恭喜) && break; sleep 0.1; done

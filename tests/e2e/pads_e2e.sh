@@ -15,19 +15,13 @@ cells=$2
     echo "no writable /dev/uinput (the kernel's uinput module makes the virtual pad): skipped"
     exit 77
 }
-# python3-evdev is Debian's, for Debian's python3, which another python3 on the PATH may not see.
-python=
-for candidate in python3 /usr/bin/python3; do
-    command -v "$candidate" >/dev/null 2>&1 && "$candidate" -c 'import evdev' 2>/dev/null &&
-        python=$candidate && break
-done
-[ -n "$python" ] || { echo "no python3-evdev: skipped"; exit 77; }
 
 work=$(mktemp -d)
 pids=
 trap 'for p in $pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
 . "$(dirname "$0")/../../tools/x_session.sh"
 . "$(dirname "$0")/play_keys.sh"
+need_python_module evdev python3-evdev
 need_tools Xvfb openbox xdotool xprop xwininfo import xset
 start_display
 xset r off
@@ -36,10 +30,7 @@ mkdir "$work/play" && cd "$work/play" || fail "no work folder"
 # Without a udev daemon (a container) nobody announces the new pad: SDL then watches
 # /dev/input itself, as it does in the containers it knows.
 [ -S /run/udev/control ] || export SDL_JOYSTICK_DISABLE_UDEV=1
-SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>"$work/game.err" &
-pids="$! $pids"
-block1=$(wait_window Pelmora 356) || fail "no one-player window"
-wait_focus "the one-player window" "$block1"
+open_game
 places="20,20"
 client_of "$block1"
 
@@ -78,20 +69,6 @@ running() {
     return 1
 }
 expect_running() { running || fail "$1: the game does not run: $field1"; }
-# Nothing changes on the field for three seconds, counted from two reads that agree.
-expect_still() {
-    read_fields $places
-    for _ in $(seq 10); do
-        still=$field1
-        sleep 0.5
-        read_fields $places
-        [ "$field1" = "$still" ] && break
-    done
-    sleep 3
-    read_fields $places
-    [ "$field1" = "$still" ] || fail "$1: the game went on: $still -> $field1"
-    case $field1 in 4*) ;; *) fail "$1: no item on the field: $field1" ;; esac
-}
 
 # The game takes the pad a moment after it appears: Start until a game runs.
 started=no

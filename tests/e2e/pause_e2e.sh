@@ -31,10 +31,7 @@ start_display
 xset r off
 
 mkdir "$work/play" && cd "$work/play" || fail "no work folder"
-SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$game" 2>"$work/game.err" &
-pids="$! $pids"
-block1=$(wait_window Pelmora 356) || fail "no one-player window"
-wait_focus "the one-player window" "$block1"
+open_game
 
 # The field of player $1 as read last.
 field_of() { eval echo "\"\$field$1\""; }
@@ -51,30 +48,9 @@ expect_running() {
     fail "$1: player $2's game does not run: $before"
 }
 
-# Nothing changes on the fields for three seconds, in which a running game's item falls ten
-# rows. The stop comes a moment after the focus leaves (the window system waits that long for
-# the focus to arrive in another window of the game), and later on a busy machine: the three
-# seconds count from the first two reads half a second apart that agree, within five seconds.
-# A running game changes its fields every 0.3 s, and takes far longer to end by itself.
-expect_still() {
-    read_fields $places
-    for _ in $(seq 10); do
-        still1=$field1
-        still2=$field2
-        sleep 0.5
-        read_fields $places
-        [ "$field1" = "$still1" ] && [ "$field2" = "$still2" ] && break
-    done
-    sleep 3
-    read_fields $places
-    [ "$field1" = "$still1" ] && [ "$field2" = "$still2" ] ||
-        fail "$1: the game went on: $still1 | $still2 -> $field1 | $field2"
-    for field in "$field1" "${field2:-4}"; do
-        case $field in 4*) ;; *) fail "$1: no item on a field: $field" ;; esac
-    done
-}
-
 # Another program takes the focus: a small window at the top left, beside the game window.
+# The game stops a moment after the focus leaves (the window system waits that long for the
+# focus to arrive in another window of the game), which expect_still allows for.
 elsewhere() {
     xmessage -geometry +0+0 elsewhere 2>/dev/null &
     pids="$! $pids"

@@ -54,11 +54,7 @@ expect_centred() {
     for _ in $(seq 100); do
         outer_box "$2" || fail "$1 has no frame"
         [ "$top" -eq 38 ] || fail "the title bar theme gave a frame top of $top px, not 38"
-        verdict=$(awk -v x="$outer_x" -v y="$outer_y" -v w="$outer_w" -v h="$outer_h" \
-            -v mx="$monitor_x" -v mw="$monitor_w" -v mh="$monitor_h" 'BEGIN {
-            dx = x - (mx + (mw - w) / 2); dy = y - (mh - h) / 2
-            printf "off by %+.1f,%+.1f", dx, dy
-            exit (dx < -1 || dx > 1 || dy < -1 || dy > 1) }') && centred=yes && break
+        outer_centred_on "$monitor_x" 0 "$monitor_w" "$monitor_h" && centred=yes && break
         sleep 0.05
     done
     [ -n "$centred" ] ||

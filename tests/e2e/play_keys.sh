@@ -76,6 +76,29 @@ settle() {
     fail "$context: the fields never stood still"
 }
 
+# Nothing changes on the fields for three seconds, in which a running game's item falls ten
+# rows, and every field shows an item: the game stands paused. A game stops a moment after
+# what pauses it, and later on a busy machine: the three seconds count from the first two
+# reads half a second apart that agree, within five seconds. A running game changes its
+# fields every 0.3 s, and takes far longer to end by itself. Usage: expect_still CONTEXT
+expect_still() {
+    read_fields $places
+    for _ in $(seq 10); do
+        still1=$field1
+        still2=$field2
+        sleep 0.5
+        read_fields $places
+        [ "$field1" = "$still1" ] && [ "$field2" = "$still2" ] && break
+    done
+    sleep 3
+    read_fields $places
+    [ "$field1" = "$still1" ] && [ "$field2" = "$still2" ] ||
+        fail "$1: the game went on: $still1 | $still2 -> $field1 | $field2"
+    for field in "$field1" "${field2:-4}"; do
+        case $field in 4*) ;; *) fail "$1: no item on a field: $field" ;; esac
+    done
+}
+
 # Whether field line $2 is field line $1 after a key of kind $3: moved by -1 or 1 column
 # (whether or not it fell a row meanwhile), turned, or nothing (none).
 moved_as() {
